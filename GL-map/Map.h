@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Camera/MapCamera.h"
+#include "MapType.h"
+#include "Math/GlobeProjection.h"
+#include "Math/Vector2.h"
+#include "Renderer/Entities/Light.h"
+
+#include <memory>
+
+namespace qz {
+
+class Marker;
+class QZMapDelegate;
+
+// The globe scene of one map view: owns the camera, projection and every component, holds the
+// selection and runs the per-frame update. Driven from the main thread by its view.
+class Map {
+public:
+    // Creates every component before the first frame. `width` and `height` are in points.
+    Map(std::weak_ptr<QZMapDelegate> delegate, double width, double height, double pixelScale = 1.0);
+    ~Map();
+    Map(const Map &) = delete;
+    Map &operator=(const Map &) = delete;
+
+    std::shared_ptr<QZMapDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<QZMapDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    const std::shared_ptr<GlobeProjection> &projection() const { return projection_; }
+    MapCamera &camera() const;
+    const std::shared_ptr<MapCamera> &sharedCamera() const { return camera_; }
+    Light &sun() { return sun_; }
+    const Light &sun() const { return sun_; }
+
+    bool arActive() const { return arActive_; }
+
+    const std::shared_ptr<Marker> &selectedMarker() const { return selectedMarker_; }
+    // The selection sequence: will-select, store, flags, did-select, redraw. Any thread.
+    void setSelectedMarker(std::shared_ptr<Marker> marker);
+    bool hideUnselectedMarkers() const { return hideUnselectedMarkers_; }
+    void setHideUnselectedMarkers(bool hide) { hideUnselectedMarkers_ = hide; }
+    bool showSelectionHighlight() const { return showSelectionHighlight_; }
+    void setShowSelectionHighlight(bool show) { showSelectionHighlight_ = show; }
+
+    // The view's size in points (initially the creation size); picked up at the start of the next frame.
+    const Vector2 &bounds() const { return bounds_; }
+    void setBounds(const Vector2 &bounds) { bounds_ = bounds; }
+    bool needsRedraw() const { return needsRedraw_; }
+    void setNeedsRedraw(bool needsRedraw) { needsRedraw_ = needsRedraw; }
+    MapType type() const { return type_; }
+    double pixelScale() const { return pixelScale_; }
+    void setPixelScale(double scale) { pixelScale_ = scale; }
+
+    bool isTerrainEnabled() const { return isTerrainEnabled_; }
+    void setTerrainEnabled(bool enabled) { isTerrainEnabled_ = enabled; }
+    bool isDynamicSunEnabled() const { return isDynamicSunEnabled_; }
+    void setDynamicSunEnabled(bool enabled) { isDynamicSunEnabled_ = enabled; }
+    bool isWireframeModeEnabled() const { return isWireframeModeEnabled_; }
+    void setWireframeModeEnabled(bool enabled) { isWireframeModeEnabled_ = enabled; }
+
+    // One frame of scene work; the view calls it once per display refresh.
+    void update(double deltaTime);
+    // Requests a draw (and a camera matrix rebuild when `cameraChanged`). Any thread: the work
+    // runs synchronously on the main thread.
+    void markAsDirty(bool cameraChanged);
+
+private:
+    void placeSun();
+
+    std::weak_ptr<QZMapDelegate> delegate_;
+    std::shared_ptr<GlobeProjection> projection_;
+    Light sun_;
+    bool arActive_ = false;
+    std::shared_ptr<MapCamera> camera_;
+    std::shared_ptr<Marker> selectedMarker_;
+    bool hideUnselectedMarkers_ = false;
+    bool showSelectionHighlight_ = true;
+    Vector2 bounds_;
+    bool needsRedraw_ = true;
+    MapType type_ = MapType::Satellite;
+    double pixelScale_ = 1.0;
+    bool isTerrainEnabled_ = false;
+    bool isDynamicSunEnabled_ = false;
+    bool isWireframeModeEnabled_ = false;
+};
+
+} // namespace qz

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Math/LatLon.h"
+#include "Math/Transform.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qz {
+
+// An object placed on the globe at a geodetic position; hosts subclass it to move it.
+class Marker {
+public:
+    Marker(std::string identifier, const LatLon &coordinate);
+    virtual ~Marker() = default;
+
+    const std::string &identifier() const { return identifier_; }
+    const std::optional<std::string> &label() const { return label_; }
+    void setLabel(std::optional<std::string> label) { label_ = std::move(label); }
+
+    const LatLon &coordinate() const { return coordinate_; }
+    void setCoordinate(const LatLon &coordinate);
+    bool positionNeedsUpdate() const { return positionNeedsUpdate_; }
+    void setPositionNeedsUpdate(bool needsUpdate) { positionNeedsUpdate_ = needsUpdate; }
+
+    // Selected markers are always drawn and never picked.
+    bool selected() const { return selected_; }
+    void setSelected(bool selected) { selected_ = selected; }
+
+    const std::shared_ptr<Transform> &transform() const { return transform_; }
+
+private:
+    std::string identifier_;
+    std::optional<std::string> label_;
+    LatLon coordinate_;
+    bool selected_ = false;
+    std::shared_ptr<Transform> transform_;
+    bool positionNeedsUpdate_ = true;
+};
+
+} // namespace qz

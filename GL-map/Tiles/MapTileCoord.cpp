@@ -1,0 +1,54 @@
+#include "Tiles/MapTileCoord.h"
+
+#include "Math/Projection.h"
+
+namespace qz {
+
+MapTileCoord::MapTileCoord(int x, int y, int z)
+    : x_(x), y_(y), z_(z), key_(std::to_string(x) + "/" + std::to_string(y) + "/" + std::to_string(z)) {}
+
+std::string MapTileCoord::description() const {
+    return "[x:" + std::to_string(x_) + ", y:" + std::to_string(y_) + ", z:" + std::to_string(z_) + "]";
+}
+
+std::array<MapTileCoord, 4> MapTileCoord::children() const {
+    const int x = 2 * x_;
+    const int y = 2 * y_;
+    const int z = z_ + 1;
+    return {MapTileCoord(x, y, z), MapTileCoord(x + 1, y, z), MapTileCoord(x, y + 1, z),
+            MapTileCoord(x + 1, y + 1, z)};
+}
+
+MapTileCoord MapTileCoord::parent(int levels) const {
+    return {x_ >> levels, y_ >> levels, z_ - levels};
+}
+
+// Tile bounds count rows from the south; negating y turns them into north-positive Mercator coordinates.
+BoundingSphere MapTileCoord::boundingSphere(const Projection &projection) const {
+    if (!boundingSphere_) {
+        const Rect r = projection.tileBounds(*this);
+        const double x0 = r.origin.x;
+        const double y0 = r.origin.y;
+        const double w = r.size.x;
+        const double h = r.size.y;
+        const Vector2 corners[] = {{x0, -(y0 + h)}, {x0 + w, -y0}, {x0, -y0}, {x0 + w, -(y0 + h)}};
+        std::array<Vector3, 4> positions;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            positions[i] = projection.latLonToWorldPosition(projection.metersToLatLon(corners[i]), 0);
+        }
+        boundingSphere_ = BoundingSphere(positions);
+    }
+    return *boundingSphere_;
+}
+
+std::array<LatLon, 4> MapTileCoord::corners(const Projection &projection) const {
+    const Rect r = projection.tileBounds(*this);
+    const double west = r.origin.x;
+    const double east = r.origin.x + r.size.x;
+    const double north = -r.origin.y;
+    const double south = -(r.origin.y + r.size.y);
+    return {projection.metersToLatLon({west, north}), projection.metersToLatLon({east, north}),
+            projection.metersToLatLon({east, south}), projection.metersToLatLon({west, south})};
+}
+
+} // namespace qz

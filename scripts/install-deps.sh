@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs. Idempotent: installs only what is
+# missing, and runs `apt-get update` once, only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git clang-format
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # GL ES 3.1 through EGL (Mesa's llvmpipe when there is no GPU)
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  # platform layers: HTTP, disk cache, JSON, image codecs
+  libcurl4-openssl-dev libsqlite3-dev nlohmann-json3-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
+  # the desktop program
+  qt6-base-dev libqt6opengl6-dev libgl-dev
+  # a real window in tests
+  xvfb xauth x11-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
