@@ -1,8 +1,13 @@
 #include "Map.h"
 
+#include "MapRenderer.h"
 #include "Math/SunPosition.h"
+#include "Platform/Bundle.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/QZMapDelegate.h"
+#include "Renderer/Entities/Atmosphere.h"
+#include "Renderer/Entities/Skybox.h"
+#include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/Model/Marker.h"
 #include "Support/Log.h"
 
@@ -13,13 +18,43 @@ namespace qz {
 namespace {
 // The sun sits on a sphere of four globe radii, as far as the far plane.
 constexpr double SUN_DISTANCE = 4 * EARTH_RADIUS;
+constexpr double SUN_RADIUS = 100;
 } // namespace
 
-Map::Map(std::weak_ptr<QZMapDelegate> delegate, double width, double height, double pixelScale)
-    : delegate_(std::move(delegate)), projection_(std::make_shared<GlobeProjection>()),
-      bounds_(width, height), pixelScale_(pixelScale) {
+Map::Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width, double height,
+         double pixelScale)
+    : delegate_(std::move(delegate)), metalView_(std::move(metalView)),
+      projection_(std::make_shared<GlobeProjection>()), bounds_(width, height), pixelScale_(pixelScale) {
     camera_ = std::make_shared<MapCamera>(this, width, height);
+    if (!metalView_)
+        return;
+    renderer_ = std::make_unique<MapRenderer>(*this);
+    atmosphere_ = std::make_unique<Atmosphere>(*this);
+    createSkybox();
+    sunMesh_ = std::make_shared<SphereMesh>(*this, Vector3::zero(), SUN_RADIUS, 8, 6);
+    sunMesh_->setCullingDisabled(true);
+    sunMesh_->setColor(Vector4(1, 1, 0, 1));
+    addPersistentMesh("sun", sunMesh_);
 }
+
+void Map::createSkybox() {
+    static const char *const faces[] = {"skybox-positivex", "skybox-negativex", "skybox-positivey",
+                                        "skybox-negativey", "skybox-positivez", "skybox-negativez"};
+    std::vector<std::string> urls;
+    for (const char *face : faces) {
+        auto url = Bundle::engine().url(face, "png");
+        if (!url)
+            qzFatalError("Failed to load skybox assets");
+        urls.push_back(url->string());
+    }
+    skybox_ = std::make_unique<Skybox>(*this, urls, Vector3::zero());
+}
+
+void Map::addPersistentMesh(const std::string &identifier, std::shared_ptr<Mesh> mesh) {
+    persistentMeshes_[identifier] = std::move(mesh);
+}
+
+void Map::removePersistentMesh(const std::string &identifier) { persistentMeshes_.erase(identifier); }
 
 Map::~Map() = default;
 
@@ -81,6 +116,8 @@ void Map::placeSun() {
     }
     sun_.setPosition(direction * SUN_DISTANCE);
     sun_.setDirection(direction);
+    if (sunMesh_)
+        sunMesh_->transform()->setPos(sun_.position());
 }
 
 } // namespace qz

@@ -6,19 +6,31 @@
 #include "Math/Vector2.h"
 #include "Renderer/Entities/Light.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace qz {
 
+class Atmosphere;
+class GPUView;
+class MapRenderer;
 class Marker;
+class Mesh;
 class QZMapDelegate;
+class Skybox;
+class SphereMesh;
 
 // The globe scene of one map view: owns the camera, projection and every component, holds the
 // selection and runs the per-frame update. Driven from the main thread by its view.
 class Map {
 public:
     // Creates every component before the first frame. `width` and `height` are in points.
-    Map(std::weak_ptr<QZMapDelegate> delegate, double width, double height, double pixelScale = 1.0);
+    // Without a view the scene runs but nothing can be drawn (no renderer, sky or meshes).
+    Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width, double height,
+        double pixelScale = 1.0);
+    Map(std::weak_ptr<QZMapDelegate> delegate, double width, double height, double pixelScale = 1.0)
+        : Map(std::move(delegate), nullptr, width, height, pixelScale) {}
     ~Map();
     Map(const Map &) = delete;
     Map &operator=(const Map &) = delete;
@@ -26,7 +38,18 @@ public:
     std::shared_ptr<QZMapDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<QZMapDelegate> delegate) { delegate_ = std::move(delegate); }
 
+    const std::shared_ptr<GPUView> &view() const { return metalView_; }
+    MapRenderer *renderer() const { return renderer_.get(); }
     const std::shared_ptr<GlobeProjection> &projection() const { return projection_; }
+    Skybox *skybox() const { return skybox_.get(); }
+    Atmosphere *atmosphere() const { return atmosphere_.get(); }
+    const std::shared_ptr<SphereMesh> &sunMesh() const { return sunMesh_; }
+
+    // The application's meshes, drawn every frame in identifier order.
+    const std::map<std::string, std::shared_ptr<Mesh>> &persistentMeshes() const { return persistentMeshes_; }
+    // Replaces any mesh under the identifier. Neither call asks for a redraw.
+    void addPersistentMesh(const std::string &identifier, std::shared_ptr<Mesh> mesh);
+    void removePersistentMesh(const std::string &identifier);
     MapCamera &camera() const;
     const std::shared_ptr<MapCamera> &sharedCamera() const { return camera_; }
     Light &sun() { return sun_; }
@@ -66,11 +89,18 @@ public:
 
 private:
     void placeSun();
+    void createSkybox();
 
     std::weak_ptr<QZMapDelegate> delegate_;
+    std::shared_ptr<GPUView> metalView_;
+    std::unique_ptr<MapRenderer> renderer_;
     std::shared_ptr<GlobeProjection> projection_;
+    std::unique_ptr<Skybox> skybox_;
+    std::unique_ptr<Atmosphere> atmosphere_;
     Light sun_;
+    std::shared_ptr<SphereMesh> sunMesh_;
     bool arActive_ = false;
+    std::map<std::string, std::shared_ptr<Mesh>> persistentMeshes_;
     std::shared_ptr<MapCamera> camera_;
     std::shared_ptr<Marker> selectedMarker_;
     bool hideUnselectedMarkers_ = false;

@@ -41,6 +41,7 @@ fetch_deb() {
 
 # The pinned sources. Each later resource generator reads its files from the cache.
 SOURCES=(
+  "fetch_npm @cesium/engine 26.6.0"
 )
 
 for source in "${SOURCES[@]}"; do

@@ -9,7 +9,7 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # GL ES 3.1 through EGL (Mesa's llvmpipe when there is no GPU)
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri glslang-tools
   # platform layers: HTTP, disk cache, JSON, image codecs
   libcurl4-openssl-dev libsqlite3-dev nlohmann-json3-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev

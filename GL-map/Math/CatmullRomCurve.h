@@ -2,6 +2,7 @@
 
 #include "Math/Vector3.h"
 
+#include <utility>
 #include <vector>
 
 namespace qz {

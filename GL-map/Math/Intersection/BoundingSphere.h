@@ -16,7 +16,8 @@ struct BoundingSphere {
     // empty sphere at the origin.
     explicit BoundingSphere(std::span<const Vector3> positions);
 
-    // A sphere enclosing all given spheres, centred where the positions constructor would centre their centres.
+    // A sphere enclosing all given spheres, centred where the positions constructor would centre their
+    // centres.
     static BoundingSphere fromBoundingSpheres(std::span<const BoundingSphere> spheres);
 
     friend constexpr bool operator==(const BoundingSphere &, const BoundingSphere &) = default;

@@ -18,12 +18,14 @@ bool CullingVolume::isVisible(const BoundingSphere &sphere) const {
         // A sphere at least as large as the occluder always shows past it.
         if (sphere.radius < occluder.radius) {
             const double shrunkRadius = occluder.radius - sphere.radius;
-            const double q = (sphere.center - occluder.position).lengthSquared() - shrunkRadius * shrunkRadius;
+            const double q =
+                (sphere.center - occluder.position).lengthSquared() - shrunkRadius * shrunkRadius;
             if (q <= 0) {
                 return false;
             }
             const double h = *occluder.horizonDistance + std::sqrt(q);
-            if (!((sphere.center - occluder.cameraPosition).lengthSquared() < sphere.radius * sphere.radius + h * h)) {
+            if ((sphere.center - occluder.cameraPosition).lengthSquared() >=
+                sphere.radius * sphere.radius + h * h) {
                 return false;
             }
         }

@@ -80,13 +80,15 @@ TEST(CatmullRomCurveTest, RepeatedPointsGiveFiniteResults) {
         const Vector3 p = curve.getPoint(t);
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
-    expectNear(curve.getPoint(0.5), {1, 0, 0}, 1e-12);
+    expectNear(curve.getPoint(1.0 / 3), {1, 0, 0}, 1e-12);
+    expectNear(curve.getPoint(2.0 / 3), {1, 0, 0}, 1e-12);
 }
 
 TEST(CatmullRomCurveDeathTest, NeedsThreePoints) {
     EXPECT_DEATH(CatmullRomCurve({{0, 0, 0}, {1, 1, 1}}).getPoint(0.5),
                  "Fatal error: Not enough points to generate spline");
-    EXPECT_DEATH(CatmullRomCurve(std::vector<Vector3>{}).getPoint(0), "Fatal error: Not enough points to generate spline");
+    EXPECT_DEATH(CatmullRomCurve(std::vector<Vector3>{}).getPoint(0),
+                 "Fatal error: Not enough points to generate spline");
     const CatmullRomCurve three({{0, 0, 0}, {1, 1, 1}, {2, 0, 0}});
     EXPECT_EQ(three.getPoint(0.5), Vector3(1, 1, 1));
 }

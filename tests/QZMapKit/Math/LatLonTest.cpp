@@ -63,8 +63,8 @@ TEST(LatLonTest, DistanceFrom) {
         {{51.4775, -0.4614}, {40.6398, -73.7789}, 5545649.0}, // London Heathrow to New York JFK
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from.lat() << "," << c.from.lon() << " -> " << c.to.lat() << ","
-                                        << c.to.lon());
+        SCOPED_TRACE(testing::Message()
+                     << c.from.lat() << "," << c.from.lon() << " -> " << c.to.lat() << "," << c.to.lon());
         EXPECT_NEAR(c.from.distanceFrom(c.to), c.metres, 1.0);
         EXPECT_NEAR(c.to.distanceFrom(c.from), c.metres, 1.0);
     }
@@ -76,13 +76,13 @@ TEST(LatLonTest, HeadingToFaceCoordinate) {
         double heading;
     };
     const Case cases[] = {
-        {{0, 0}, {1, 0}, 0},      {{0, 0}, {0, 1}, 90},    {{0, 0}, {-1, 0}, 180},
-        {{0, 0}, {0, -1}, -90},   {{0, 0}, {1, 1}, 44.996}, {{0, 179}, {0, -179}, 90},
+        {{0, 0}, {1, 0}, 0},        {{0, 0}, {0, 1}, 90},     {{0, 0}, {-1, 0}, 180},
+        {{0, 0}, {0, -1}, -90},     {{0, 0}, {1, 1}, 44.996}, {{0, 179}, {0, -179}, 90},
         {{60, 0}, {60, 10}, 85.67},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from.lat() << "," << c.from.lon() << " -> " << c.to.lat() << ","
-                                        << c.to.lon());
+        SCOPED_TRACE(testing::Message()
+                     << c.from.lat() << "," << c.from.lon() << " -> " << c.to.lat() << "," << c.to.lon());
         EXPECT_NEAR(c.from.headingToFaceCoordinate(c.to), c.heading, 1e-2);
     }
 }

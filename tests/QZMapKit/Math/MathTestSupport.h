@@ -30,17 +30,27 @@ inline std::string join(std::initializer_list<double> values) {
     return out.str();
 }
 
-inline std::string describe(const Vector2 &v) { return join({v.x, v.y}); }
-inline std::string describe(const Vector3 &v) { return join({v.x, v.y, v.z}); }
-inline std::string describe(const Vector4 &v) { return join({v.x, v.y, v.z, v.w}); }
-inline std::string describe(const Quaternion &q) { return join({q.x, q.y, q.z, q.w}); }
-inline std::string describe(const Color &c) { return join({c.r, c.g, c.b, c.a}); }
+inline std::string describe(const Vector2 &v) {
+    return join({v.x, v.y});
+}
+inline std::string describe(const Vector3 &v) {
+    return join({v.x, v.y, v.z});
+}
+inline std::string describe(const Vector4 &v) {
+    return join({v.x, v.y, v.z, v.w});
+}
+inline std::string describe(const Quaternion &q) {
+    return join({q.x, q.y, q.z, q.w});
+}
+inline std::string describe(const Color &c) {
+    return join({c.r, c.g, c.b, c.a});
+}
 inline std::string describe(const Matrix3 &m) {
     return join({m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33});
 }
 inline std::string describe(const Matrix4 &m) {
-    return join({m.m11, m.m12, m.m13, m.m14, m.m21, m.m22, m.m23, m.m24, m.m31, m.m32, m.m33, m.m34, m.m41, m.m42,
-                 m.m43, m.m44});
+    return join({m.m11, m.m12, m.m13, m.m14, m.m21, m.m22, m.m23, m.m24, m.m31, m.m32, m.m33, m.m34, m.m41,
+                 m.m42, m.m43, m.m44});
 }
 
 // EXPECT_PRED_FORMAT2(test::approx, actual, expected): every component within the 1e-4 tolerance.

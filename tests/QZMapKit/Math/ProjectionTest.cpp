@@ -1,5 +1,5 @@
-#include "Math/GlobeProjection.h"
 #include "Math/Projection.h"
+#include "Math/GlobeProjection.h"
 #include "Tiles/MapTileCoord.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST(ProjectionTest, PixelsToMetersTruncatesTheZoom) {
     EXPECT_EQ(p.pixelsToMeters({0, 0}, 0), Vector2(-HALF, -HALF));
     EXPECT_TRUE(approxEqual(p.pixelsToMeters({256, 256}, 0), Vector2(HALF, HALF)));
     EXPECT_EQ(p.pixelsToMeters({256, 512}, 2.9), p.pixelsToMeters({256, 512}, 2));
-    EXPECT_TRUE(approxEqual(p.pixelsToMeters({512, 512}, 1), Vector2(0, 0)));
+    EXPECT_TRUE(approxEqual(p.pixelsToMeters({256, 256}, 1), Vector2(0, 0)));
 }
 
 TEST(ProjectionTest, TileBoundsCountRowsFromTheSouth) {
@@ -106,14 +106,10 @@ TEST(GlobeProjectionTest, SphereMapping) {
         Vector3 position;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, r}},
-        {{90, 0, 0}, {0, r, 0}},
-        {{-90, 0, 0}, {0, -r, 0}},
-        {{0, 90, 0}, {r, 0, 0}},
-        {{0, -90, 0}, {-r, 0, 0}},
-        {{0, 180, 0}, {0, 0, -r}},
-        {{0, 0, 1000}, {0, 0, r + 0.8}},
-        {{45, 45, 0}, {r / 2, r * std::numbers::sqrt2 / 2, r / 2}},
+        {{0, 0, 0}, {0, 0, r}},          {{90, 0, 0}, {0, r, 0}},
+        {{-90, 0, 0}, {0, -r, 0}},       {{0, 90, 0}, {r, 0, 0}},
+        {{0, -90, 0}, {-r, 0, 0}},       {{0, 180, 0}, {0, 0, -r}},
+        {{0, 0, 1000}, {0, 0, r + 0.8}}, {{45, 45, 0}, {r / 2, r * std::numbers::sqrt2 / 2, r / 2}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.ll.lat() << "," << c.ll.lon() << "," << c.ll.height());

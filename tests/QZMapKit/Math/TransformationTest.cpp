@@ -1,5 +1,5 @@
-#include "Math/GlobeProjection.h"
 #include "Math/Transformation.h"
+#include "Math/GlobeProjection.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,11 @@ TEST(TransformationTest, LocalFrameColumnsAreEastUpSouth) {
         {"(0, 0)", {0, 0, r}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
         {"(0, 90E)", {r, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
         {"(0, 180)", {0, 0, -r}, {-1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
-        {"(45N, 0)", {0, r, r}, {1, 0, 0}, {0, std::sqrt(0.5), std::sqrt(0.5)}, {0, -std::sqrt(0.5), std::sqrt(0.5)}},
+        {"(45N, 0)",
+         {0, r, r},
+         {1, 0, 0},
+         {0, std::sqrt(0.5), std::sqrt(0.5)},
+         {0, -std::sqrt(0.5), std::sqrt(0.5)}},
         // At the poles east is undefined; +X stands in for it.
         {"north pole", {0, r, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         {"south pole", {0, -r, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, -1}},

@@ -52,7 +52,7 @@ TEST(AABBTest, ContainmentIsInclusive) {
         bool inside;
     };
     const PointCase points[] = {
-        {{1, 1, 1}, true},  {{0, 0, 0}, true},   {{2, 2, 2}, true},    {{2, 0, 1}, true},
+        {{1, 1, 1}, true},       {{0, 0, 0}, true},        {{2, 2, 2}, true},  {{2, 0, 1}, true},
         {{2.0001, 1, 1}, false}, {{1, -0.0001, 1}, false}, {{1, 1, 3}, false},
     };
     for (const PointCase &c : points) {
@@ -71,7 +71,8 @@ TEST(AABBTest, ContainmentIsInclusive) {
         {AABB({-1, 0, 0}, {1, 1, 1}), false},
     };
     for (const BoxCase &c : boxes) {
-        SCOPED_TRACE(testing::Message() << "inner max z " << c.inner.maximum.z << " min x " << c.inner.minimum.x);
+        SCOPED_TRACE(testing::Message()
+                     << "inner max z " << c.inner.maximum.z << " min x " << c.inner.minimum.x);
         EXPECT_EQ(box.contains(c.inner), c.contained);
         EXPECT_EQ(c.inner.isContainedBy(box), c.contained);
     }
@@ -85,17 +86,14 @@ TEST(AABBTest, IntersectsAABB) {
         bool intersects;
     };
     const Case cases[] = {
-        {AABB({0.5, 0.5, 0.5}, {2, 2, 2}), true},
-        {AABB({1, 0, 0}, {2, 1, 1}), true},  // shares a face
-        {AABB({1, 1, 1}, {2, 2, 2}), true},  // shares a corner
-        {AABB({-1, -1, -1}, {3, 3, 3}), true},
-        {AABB({1.0001, 0, 0}, {2, 1, 1}), false},
-        {AABB({0, 0, -2}, {1, 1, -0.5}), false},
-        {AABB({0, 2, 0}, {1, 3, 1}), false},
+        {AABB({0.5, 0.5, 0.5}, {2, 2, 2}), true}, {AABB({1, 0, 0}, {2, 1, 1}), true}, // shares a face
+        {AABB({1, 1, 1}, {2, 2, 2}), true},                                           // shares a corner
+        {AABB({-1, -1, -1}, {3, 3, 3}), true},    {AABB({1.0001, 0, 0}, {2, 1, 1}), false},
+        {AABB({0, 0, -2}, {1, 1, -0.5}), false},  {AABB({0, 2, 0}, {1, 3, 1}), false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "other min " << c.other.minimum.x << "," << c.other.minimum.y << ","
-                                        << c.other.minimum.z);
+        SCOPED_TRACE(testing::Message() << "other min " << c.other.minimum.x << "," << c.other.minimum.y
+                                        << "," << c.other.minimum.z);
         EXPECT_EQ(box.intersectsAABB(c.other), c.intersects);
         EXPECT_EQ(c.other.intersectsAABB(box), c.intersects);
     }
@@ -113,7 +111,8 @@ TEST(AABBTest, IntersectsSphereIsStrict) {
         {{{2, 0.5, 0.5}, 1}, false}, // touching a face
         {{{2, 2, 2}, std::sqrt(3.0) + 1e-9}, true},
         {{{2, 2, 2}, std::sqrt(3.0) - 1e-9}, false},
-        {{{-1, 0.5, 3}, 1.5}, true},
+        {{{-1, 0.5, 3}, 2.3}, true},
+        {{{-1, 0.5, 3}, 2.2}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.sphere.center.x << "," << c.sphere.center.y << ","

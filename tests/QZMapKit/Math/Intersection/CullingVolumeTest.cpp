@@ -38,11 +38,10 @@ TEST(CullingVolumeTest, PlanesCullOnlySpheresWhollyOutside) {
         bool visible;
     };
     const Case cases[] = {
-        {{{5, 0, 0}, 1}, true},
-        {{{-1, 0, 0}, 1}, true},       // touching from outside
-        {{{-1.0001, 0, 0}, 1}, false}, // just outside
-        {{{-0.5, 0, 0}, 1}, true},     // straddling
-        {{{5, 0, 11.5}, 1}, false},    // outside the second plane
+        {{{5, 0, 0}, 1}, true},        {{{-1, 0, 0}, 1}, true}, // touching from outside
+        {{{-1.0001, 0, 0}, 1}, false},                          // just outside
+        {{{-0.5, 0, 0}, 1}, true},                              // straddling
+        {{{5, 0, 11.5}, 1}, false},                             // outside the second plane
         {{{5, 0, 11}, 1}, true},
     };
     for (const Case &c : cases) {
@@ -74,8 +73,10 @@ TEST_F(GlobeHorizonTest, HidesWhatLiesBeyondTheHorizon) {
     const Case cases[] = {
         {"below the camera", {surfacePoint(0), 1}, true},
         {"well within the horizon", {surfacePoint(horizon * 0.5), 1}, true},
-        {"just within the horizon", {surfacePoint(horizon - 0.01), 1}, true},
-        {"just beyond the horizon", {surfacePoint(horizon + 0.01), 1}, false},
+        // A sphere reaches past the horizon by its size: keep these small.
+        {"just within the horizon", {surfacePoint(horizon - 0.01), 0.01}, true},
+        {"just beyond the horizon", {surfacePoint(horizon + 0.01), 0.01}, false},
+        {"large enough to reach over the horizon", {surfacePoint(horizon + 0.01), 1}, true},
         {"far side", {{0, 0, -EARTH_RADIUS}, 10}, false},
         {"inside the globe", {{0, 0, 0}, 100}, false},
         {"on the surface a quarter turn away", {{EARTH_RADIUS, 0, 0}, 1}, false},

@@ -22,7 +22,12 @@ TEST(RaySphereIntersectionTest, Hits) {
         {"from inside off centre", {0, 0, 1}, {0, 0, 1}, {0, 0, 0}, 3, 0, 2},
         {"from the surface outwards", {0, 0, 3}, {0, 0, 1}, {0, 0, 0}, 3, 0, 0},
         {"tangent ahead", {3, 0, 10}, {0, 0, -1}, {0, 0, 0}, 3, 10, 10},
-        {"the globe", {0, 0, EARTH_RADIUS + 100}, {0, 0, -1}, {0, 0, 0}, EARTH_RADIUS, 100,
+        {"the globe",
+         {0, 0, EARTH_RADIUS + 100},
+         {0, 0, -1},
+         {0, 0, 0},
+         EARTH_RADIUS,
+         100,
          2 * EARTH_RADIUS + 100},
     };
     for (const Case &c : cases) {

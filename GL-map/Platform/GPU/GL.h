@@ -1,0 +1,17 @@
+#pragma once
+
+// The one place the engine includes OpenGL ES. Nothing above Platform/GPU/ includes this.
+#include <GLES3/gl31.h>
+#include <GLES2/gl2ext.h>
+
+namespace qz {
+
+// Debug builds check every call site that matters; release builds cost nothing.
+#ifndef NDEBUG
+void qzCheckGLError(const char *what);
+#define QZ_GL_CHECK(what) ::qz::qzCheckGLError(what)
+#else
+#define QZ_GL_CHECK(what) ((void)0)
+#endif
+
+} // namespace qz

@@ -1,0 +1,17 @@
+// Detected feature points, drawn as dots that shrink with distance.
+
+layout(std430, binding = 0) readonly buffer ARPointBuffer {
+    vec4 points[];
+};
+CAMERA_BLOCK(CameraVertexBlock, 1);
+
+// Dot diameter in pixels at one unit from the camera, and its limits.
+const float DOT_SIZE_AT_UNIT_DISTANCE = 14.0;
+const float MIN_DOT_SIZE = 4.0;
+const float MAX_DOT_SIZE = 24.0;
+
+void main() {
+    vec3 eyeOffset = points[gl_VertexID].xyz - camera.position;
+    gl_Position = camera.projModelViewRTEMat * vec4(eyeOffset, 1.0);
+    gl_PointSize = clamp(DOT_SIZE_AT_UNIT_DISTANCE / max(gl_Position.w, 1.0e-3), MIN_DOT_SIZE, MAX_DOT_SIZE);
+}

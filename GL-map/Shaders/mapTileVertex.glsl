@@ -1,0 +1,28 @@
+// Globe tiles and the two pole caps: relative-to-eye positions, raster coordinates into the tile's
+// image (or an ancestor's, for proxies) and the cap colour.
+
+layout(std430, binding = 0) readonly buffer MapTileVertexBuffer {
+    MapTileVertex vertices[];
+};
+CAMERA_BLOCK(CameraVertexBlock, 1);
+layout(std140, binding = 2) uniform MapTileMeshBlock {
+    MapTileMeshUniforms mesh;
+};
+
+layout(location = 0) out vec2 vRasterUV;
+layout(location = 1) out vec3 vNormal;
+layout(location = 2) out vec3 vEyeOffset;
+layout(location = 3) flat out vec3 vVertexColor;
+
+void main() {
+    MapTileVertex vertex = vertices[gl_VertexID];
+    vec3 eyeOffset = relativeToEye(vertex.positionHigh, vertex.positionLow, camera.positionHigh,
+                                   camera.positionLow);
+    gl_Position = camera.projModelViewRTEMat * vec4(eyeOffset, 1.0);
+
+    vec4 raster = mesh.rasterUVOffsetAndScale;
+    vRasterUV = imageUV(raster.xy + raster.zw * vertex.uv);
+    vNormal = vertex.normal;
+    vEyeOffset = eyeOffset;
+    vVertexColor = mesh.vertexColor;
+}

@@ -1,0 +1,23 @@
+// Distant aircraft: the coarsest level of detail, diffuse texture only.
+
+layout(std430, binding = 0) readonly buffer ModelVertexBuffer {
+    ModelVertex vertices[];
+};
+CAMERA_BLOCK(CameraVertexBlock, 1);
+layout(std430, binding = 2) readonly buffer ModelInstanceBuffer {
+    ModelMeshInstanceUniforms instances[];
+};
+
+layout(location = 0) out vec2 vUV;
+layout(location = 1) out vec3 vNormal;
+layout(location = 2) out vec3 vEyeOffset;
+
+void main() {
+    ModelVertex vertex = vertices[gl_VertexID];
+    ModelMeshInstanceUniforms instance = instances[gl_InstanceID];
+    vec3 eyeOffset = (instance.modelMat * vec4(vertex.position, 1.0)).xyz;
+    gl_Position = camera.projModelViewRTEMat * vec4(eyeOffset, 1.0);
+    vUV = imageUV(vertex.uv);
+    vNormal = instance.normalMat * vertex.normal;
+    vEyeOffset = eyeOffset;
+}

@@ -1,0 +1,20 @@
+// Polygons take the globe's day and night light of the place they stand on, and walls are shaded by
+// the side that faces the viewer.
+
+CAMERA_BLOCK(CameraFragmentBlock, 8);
+
+layout(location = 0) in vec4 vColor;
+layout(location = 1) in vec3 vNormal;
+layout(location = 2) in vec3 vEyeOffset;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+    vec3 toEye = normalize(-vEyeOffset);
+    vec3 normal = normalize(vNormal);
+    normal = dot(normal, toEye) < 0.0 ? -normal : normal;
+    vec3 up = normalize(vEyeOffset + camera.position);
+
+    float facing = 0.8 + 0.2 * max(dot(normal, camera.light.direction), 0.0);
+    fragColor = vec4(vColor.rgb * globeLight(up, camera.light) * facing, vColor.a);
+}

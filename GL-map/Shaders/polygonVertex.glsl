@@ -1,0 +1,23 @@
+// Filled and extruded polygons (airport plans and the like), per-vertex colour and normal.
+
+layout(std430, binding = 0) readonly buffer PolygonVertexBuffer {
+    PolygonMeshVertex vertices[];
+};
+CAMERA_BLOCK(CameraVertexBlock, 1);
+
+layout(location = 0) out vec4 vColor;
+layout(location = 1) out vec3 vNormal;
+layout(location = 2) out vec3 vEyeOffset;
+
+// Flat polygons lie exactly on the tile surface but are triangulated differently.
+const float DECAL_DEPTH_PULL = 1.0e-3;
+
+void main() {
+    PolygonMeshVertex vertex = vertices[gl_VertexID];
+    vec3 eyeOffset = relativeToEye(vertex.positionHigh, vertex.positionLow, camera.positionHigh,
+                                   camera.positionLow);
+    gl_Position = camera.projModelViewRTEMat * vec4(pullTowardsEye(eyeOffset, DECAL_DEPTH_PULL), 1.0);
+    vColor = vertex.color;
+    vNormal = vertex.normal;
+    vEyeOffset = eyeOffset;
+}

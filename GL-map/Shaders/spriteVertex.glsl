@@ -1,0 +1,14 @@
+// Screen-space sprite quad in viewport points.
+
+layout(std430, binding = 0) readonly buffer SpriteVertexBuffer {
+    SpriteVertex vertices[];
+};
+CAMERA_BLOCK(CameraVertexBlock, 1);
+
+layout(location = 0) out vec2 vUV;
+
+void main() {
+    SpriteVertex vertex = vertices[gl_VertexID];
+    gl_Position = camera.orthoPixelMat * vec4(vertex.position, 0.0, 1.0);
+    vUV = vertex.uv;
+}

@@ -1,0 +1,188 @@
+// Runs one render test: draws the scene of a case folder headless and compares it with the
+// folder's expected.png. On a mismatch it writes actual.png and diff.png beside them.
+// `--update` (or QZ_UPDATE_RENDER_TESTS=1) writes expected.png instead.
+
+#include "Map.h"
+#include "Math/Constants.h"
+#include "Platform/GPU/GPUTexture.h"
+#include "Platform/Image/ImageDecoder.h"
+#include "Platform/Image/ImageEncoder.h"
+#include "Platform/MapSnapshotter.h"
+#include "Renderer/Entities/Atmosphere.h"
+#include "Renderer/Entities/Skybox.h"
+#include "Renderer/Entities/SphereMesh.h"
+#include "Renderer/Sprite.h"
+#include "Renderer/Texture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Comparison {
+    std::size_t differing = 0;
+    qz::Image diff;
+};
+
+std::optional<json> readScene(const fs::path &file) {
+    std::ifstream in(file);
+    auto scene = json::parse(in, nullptr, false);
+    if (scene.is_discarded() || !scene.is_object())
+        return std::nullopt;
+    return scene;
+}
+
+std::vector<std::uint8_t> readBytes(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A pixel differs when any channel differs by more than `threshold`.
+Comparison compare(const qz::Image &actual, const qz::Image &expected, int threshold) {
+    Comparison result;
+    result.diff = actual;
+    for (std::size_t i = 0; i < actual.pixels.size(); i += 4) {
+        int largest = 0;
+        for (int c = 0; c < 4; ++c)
+            largest = std::max(largest, std::abs(int(actual.pixels[i + c]) - int(expected.pixels[i + c])));
+        std::uint8_t *out = &result.diff.pixels[i];
+        if (largest > threshold) {
+            ++result.differing;
+            out[0] = 255, out[1] = 0, out[2] = 0, out[3] = 255;
+        } else {
+            out[0] /= 4, out[1] /= 4, out[2] /= 4, out[3] = 255;
+        }
+    }
+    return result;
+}
+
+bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder) {
+    int index = 0;
+    for (const auto &mesh : scene.value("meshes", json::array())) {
+        const std::string type = mesh.value("type", "");
+        const std::string id = type + std::to_string(index++);
+        if (type == "sphere") {
+            const auto c = mesh.value("center", std::vector<double>{0, 0, 0});
+            const auto segments = mesh.value("segments", std::vector<int>{32, 16});
+            const auto color = mesh.value("color", std::vector<double>{1, 1, 1, 1});
+            auto sphere = std::make_shared<qz::SphereMesh>(map, qz::Vector3(c.at(0), c.at(1), c.at(2)),
+                                                           mesh.value("radius", 1.0), segments.at(0), segments.at(1));
+            sphere->setColor(qz::Vector4(color.at(0), color.at(1), color.at(2), color.at(3)));
+            sphere->setCullingDisabled(true);
+            map.addPersistentMesh(id, sphere);
+        } else if (type == "sprite") {
+            const auto bytes = readBytes(imageFolder / mesh.value("image", ""));
+            auto texture = qz::Texture::make(map.renderer(), bytes, false, false);
+            if (!texture) {
+                std::cerr << "render test: cannot load image " << mesh.value("image", "") << "\n";
+                return false;
+            }
+            const auto f = mesh.value("frame", std::vector<double>{0, 0, 64, 64});
+            auto sprite =
+                std::make_shared<qz::Sprite>(map, texture->texture(), qz::Rect(f.at(0), f.at(1), f.at(2), f.at(3)));
+            sprite->setCullingDisabled(true);
+            map.addPersistentMesh(id, sprite);
+        } else {
+            std::cerr << "render test: unknown mesh type '" << type << "'\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    fs::path caseFolder, imageFolder;
+    bool update = std::getenv("QZ_UPDATE_RENDER_TESTS") && std::string(std::getenv("QZ_UPDATE_RENDER_TESTS")) == "1";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--update")
+            update = true;
+        else if (argument == "--images" && i + 1 < argc)
+            imageFolder = argv[++i];
+        else
+            caseFolder = argument;
+    }
+    if (caseFolder.empty()) {
+        std::cerr << "usage: qz-render-test [--update] [--images DIR] CASE_FOLDER\n";
+        return 2;
+    }
+    auto scene = readScene(caseFolder / "scene.json");
+    if (!scene) {
+        std::cerr << "render test: " << (caseFolder / "scene.json") << " is not a JSON object\n";
+        return 2;
+    }
+
+    try {
+        const auto size = scene->value("size", std::vector<int>{256, 256});
+        std::string error;
+        auto snapshotter = qz::MapSnapshotter::create(size.at(0), size.at(1), error);
+        if (!snapshotter) {
+            std::cerr << "render test: " << error << "\n";
+            return 1;
+        }
+        qz::Map &map = snapshotter->map();
+        map.setWireframeModeEnabled(scene->value("wireframe", false));
+        map.skybox()->setRenderingDisabled(!scene->value("sky", true));
+        map.atmosphere()->setRenderingDisabled(!scene->value("atmosphere", true));
+        map.sunMesh()->setRenderingDisabled(!scene->value("sun", false));
+        if (!addMeshes(map, *scene, imageFolder))
+            return 1;
+
+        const json camera = scene->value("camera", json::object());
+        qz::MapSnapshotter::Camera view;
+        view.target = qz::LatLon(camera.value("lat", 0.0), camera.value("lon", 0.0));
+        view.height = camera.value("height", 3 * qz::EARTH_RADIUS);
+        view.tilt = camera.value("tilt", 0.0);
+        view.heading = camera.value("heading", 0.0);
+        snapshotter->setCamera(view);
+        auto actual = snapshotter->snapshot(scene->value("frames", 2));
+        if (!actual) {
+            std::cerr << "render test: nothing was drawn\n";
+            return 1;
+        }
+
+        const fs::path expectedFile = caseFolder / "expected.png";
+        if (update) {
+            qz::ImageEncoder::writePNG(*actual, expectedFile.string());
+            std::cout << "render test: wrote " << expectedFile.string() << "\n";
+            return 0;
+        }
+        auto expected = qz::ImageDecoder::decode(readBytes(expectedFile), false);
+        if (!expected) {
+            qz::ImageEncoder::writePNG(*actual, (caseFolder / "actual.png").string());
+            std::cerr << "render test: no readable " << expectedFile.string() << " (actual.png written)\n";
+            return 1;
+        }
+        if (expected->width != actual->width || expected->height != actual->height) {
+            qz::ImageEncoder::writePNG(*actual, (caseFolder / "actual.png").string());
+            std::cerr << "render test: size " << actual->width << "x" << actual->height << " but expected "
+                      << expected->width << "x" << expected->height << "\n";
+            return 1;
+        }
+        const int threshold = scene->value("threshold", 24);
+        const double allowed = scene->value("allowedShare", 0.005);
+        const Comparison result = compare(*actual, *expected, threshold);
+        const double share = double(result.differing) / (double(actual->width) * actual->height);
+        std::printf("render test %s: %zu pixels differ by more than %d (%.4f%%, allowed %.4f%%)\n",
+                    caseFolder.filename().c_str(), result.differing, threshold, share * 100, allowed * 100);
+        if (share > allowed) {
+            qz::ImageEncoder::writePNG(*actual, (caseFolder / "actual.png").string());
+            qz::ImageEncoder::writePNG(result.diff, (caseFolder / "diff.png").string());
+            std::cerr << "render test: mismatch; see actual.png and diff.png in " << caseFolder.string() << "\n";
+            return 1;
+        }
+    } catch (const json::exception &e) {
+        std::cerr << "render test: bad scene: " << e.what() << "\n";
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,169 @@
+// qzmap-render: draws the globe without a window and writes the frame as a PNG.
+
+#include "Map.h"
+#include "Math/Constants.h"
+#include "Platform/Image/ImageEncoder.h"
+#include "Platform/MapSnapshotter.h"
+#include "Renderer/Entities/SphereMesh.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct Options {
+    qz::MapSnapshotter::Camera camera{qz::LatLon(40.830437, -28.828125), 3 * qz::EARTH_RADIUS, 0, 0};
+    int width = 1024;
+    int height = 768;
+    int frames = 3;
+    bool wireframe = false;
+    bool dynamicSun = false;
+    std::string output = "qzmap-render.png";
+};
+
+const char *const USAGE = R"(Usage: qzmap-render [options]
+Draws the globe headless (EGL, OpenGL ES 3.1) and writes the frame as a PNG.
+  --lat DEG          latitude under the view centre (default 40.830437)
+  --lon DEG          longitude under the view centre (default -28.828125)
+  --height UNITS     camera height above the globe in world units (default 15307.5, 3 globe radii)
+  --tilt DEG         view tilt from straight down, 0-88 (default 0)
+  --heading RAD      map rotation in radians (default 0)
+  --size WxH         image size in pixels (default 1024x768)
+  --frames N         frames to run before the snapshot (default 3)
+  --wireframe        draw every mesh as lines
+  --dynamic-sun      light the globe from the real sun position now
+  --output FILE.png  where to write the image (default qzmap-render.png)
+  --help             show this help
+)";
+
+bool parseDouble(const std::string &text, double &value) {
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool parseInt(const std::string &text, int &value) {
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+std::optional<Options> parse(int argc, char **argv, bool &help) {
+    Options options;
+    double lat = options.camera.target.lat(), lon = options.camera.target.lon();
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](std::string &out) {
+            if (i + 1 >= argc) {
+                std::cerr << "qzmap-render: " << argument << " needs a value\n";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto number = [&](double &out, double lo, double hi) {
+            std::string text;
+            if (!value(text))
+                return false;
+            if (!parseDouble(text, out) || out < lo || out > hi) {
+                std::cerr << "qzmap-render: " << argument << " needs a number from " << lo << " to " << hi
+                          << ", got '" << text << "'\n";
+                return false;
+            }
+            return true;
+        };
+        std::string text;
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+        } else if (argument == "--lat") {
+            if (!number(lat, -90, 90))
+                return std::nullopt;
+        } else if (argument == "--lon") {
+            if (!number(lon, -180, 180))
+                return std::nullopt;
+        } else if (argument == "--height") {
+            if (!number(options.camera.height, 0, 1e7))
+                return std::nullopt;
+        } else if (argument == "--tilt") {
+            if (!number(options.camera.tilt, 0, 90))
+                return std::nullopt;
+        } else if (argument == "--heading") {
+            if (!number(options.camera.heading, -1e3, 1e3))
+                return std::nullopt;
+        } else if (argument == "--frames") {
+            if (!value(text) || !parseInt(text, options.frames) || options.frames < 1 || options.frames > 100000) {
+                std::cerr << "qzmap-render: --frames needs a whole number from 1 to 100000\n";
+                return std::nullopt;
+            }
+        } else if (argument == "--size") {
+            const auto x = value(text) ? text.find('x') : std::string::npos;
+            if (x == std::string::npos || !parseInt(text.substr(0, x), options.width) ||
+                !parseInt(text.substr(x + 1), options.height) || options.width < 1 || options.height < 1 ||
+                options.width > 8192 || options.height > 8192) {
+                std::cerr << "qzmap-render: --size needs WxH with sides from 1 to 8192\n";
+                return std::nullopt;
+            }
+        } else if (argument == "--output") {
+            if (!value(options.output))
+                return std::nullopt;
+        } else if (argument == "--wireframe") {
+            options.wireframe = true;
+        } else if (argument == "--dynamic-sun") {
+            options.dynamicSun = true;
+        } else {
+            std::cerr << "qzmap-render: unknown argument '" << argument << "' (see --help)\n";
+            return std::nullopt;
+        }
+    }
+    options.camera.target = qz::LatLon(lat, lon);
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bool help = false;
+    auto options = parse(argc, argv, help);
+    if (help) {
+        std::cout << USAGE;
+        return 0;
+    }
+    if (!options)
+        return 2;
+
+    std::string error;
+    auto snapshotter = qz::MapSnapshotter::create(options->width, options->height, error);
+    if (!snapshotter) {
+        std::cerr << "qzmap-render: " << error << "\n";
+        return 1;
+    }
+    qz::Map &map = snapshotter->map();
+    map.setWireframeModeEnabled(options->wireframe);
+    map.setDynamicSunEnabled(options->dynamicSun);
+
+    // The globe's surface until imagery tiles are drawn: an untextured ocean-blue sphere.
+    auto globe = std::make_shared<qz::SphereMesh>(map, qz::Vector3::zero(), qz::EARTH_RADIUS, 128, 64);
+    globe->setColor(qz::Vector4(0.11, 0.27, 0.45, 1));
+    globe->setCullingDisabled(true);
+    map.addPersistentMesh("globe", globe);
+
+    snapshotter->setCamera(options->camera);
+    auto image = snapshotter->snapshot(options->frames);
+    if (!image) {
+        std::cerr << "qzmap-render: no frame was drawn\n";
+        return 1;
+    }
+    if (!qz::ImageEncoder::writePNG(*image, options->output)) {
+        std::cerr << "qzmap-render: cannot write " << options->output << "\n";
+        return 1;
+    }
+    std::error_code ec;
+    const auto path = std::filesystem::absolute(options->output, ec);
+    std::cout << (ec ? options->output : path.string()) << "\n";
+    return 0;
+}
