@@ -9,6 +9,11 @@
 #include "Renderer/Entities/Skybox.h"
 #include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/Model/Marker.h"
+#include "Renderer/Texture.h"
+#include "Tiles/MapTileCoord.h"
+#include "Tiles/MapTileImageCache.h"
+#include "Tiles/MapTileQuadtree.h"
+#include "Tiles/PoleCapMesh.h"
 #include "Support/Log.h"
 
 #include <chrono>
@@ -19,18 +24,27 @@ namespace {
 // The sun sits on a sphere of four globe radii, as far as the far plane.
 constexpr double SUN_DISTANCE = 4 * EARTH_RADIUS;
 constexpr double SUN_RADIUS = 100;
+constexpr std::size_t TILE_MEMORY_CAPACITY = 100u << 20;
+constexpr std::size_t TILE_DISK_CAPACITY = 150u << 20;
 } // namespace
 
 Map::Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width, double height,
          double pixelScale)
     : delegate_(std::move(delegate)), metalView_(std::move(metalView)),
       projection_(std::make_shared<GlobeProjection>()), bounds_(width, height), pixelScale_(pixelScale) {
-    camera_ = std::make_shared<MapCamera>(this, width, height);
-    if (!metalView_)
+    if (!metalView_) {
+        camera_ = std::make_shared<MapCamera>(this, width, height);
         return;
+    }
+    MapTileCoord::registerDefaultSettings();
+    tileImageCache_ = MapTileImageCache::make(TILE_MEMORY_CAPACITY, TILE_DISK_CAPACITY);
+    camera_ = std::make_shared<MapCamera>(this, width, height);
     renderer_ = std::make_unique<MapRenderer>(*this);
+    tileQuadtree_ = std::make_unique<MapTileQuadtree>(*this);
     atmosphere_ = std::make_unique<Atmosphere>(*this);
     createSkybox();
+    northPoleMesh_ = std::make_unique<PoleCapMesh>(*this, PoleCapMeshType::north);
+    southPoleMesh_ = std::make_unique<PoleCapMesh>(*this, PoleCapMeshType::south);
     sunMesh_ = std::make_shared<SphereMesh>(*this, Vector3::zero(), SUN_RADIUS, 8, 6);
     sunMesh_->setCullingDisabled(true);
     sunMesh_->setColor(Vector4(1, 1, 0, 1));
@@ -56,7 +70,29 @@ void Map::addPersistentMesh(const std::string &identifier, std::shared_ptr<Mesh>
 
 void Map::removePersistentMesh(const std::string &identifier) { persistentMeshes_.erase(identifier); }
 
-Map::~Map() = default;
+Map::~Map() {
+    // Tiles first: their meshes and pending loads refer to the renderer and the image cache.
+    tileQuadtree_.reset();
+}
+
+MapTileImageCache &Map::tileImageCache() const {
+    if (!tileImageCache_)
+        qzFatalError("Map has no tile image cache");
+    return *tileImageCache_;
+}
+
+const std::shared_ptr<Texture> &Map::noTileTexture() {
+    if (!noTileTexture_) {
+        auto url = Bundle::engine().url("grid", "png");
+        std::vector<std::uint8_t> bytes;
+        if (!url || !Texture::readFile(url->string(), bytes))
+            qzFatalError("Missing engine resource grid.png");
+        noTileTexture_ = Texture::make(renderer_.get(), bytes, false, false);
+        if (!noTileTexture_)
+            qzFatalError("Undecodable engine resource grid.png");
+    }
+    return noTileTexture_;
+}
 
 MapCamera &Map::camera() const {
     if (!camera_)

@@ -15,6 +15,10 @@ namespace qz {
 class Atmosphere;
 class GPUView;
 class MapRenderer;
+class MapTileImageCache;
+class MapTileQuadtree;
+class PoleCapMesh;
+class Texture;
 class Marker;
 class Mesh;
 class QZMapDelegate;
@@ -26,7 +30,7 @@ class SphereMesh;
 class Map {
 public:
     // Creates every component before the first frame. `width` and `height` are in points.
-    // Without a view the scene runs but nothing can be drawn (no renderer, sky or meshes).
+    // Without a view the scene runs but nothing can be drawn (no renderer, tiles, sky or meshes).
     Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width, double height,
         double pixelScale = 1.0);
     Map(std::weak_ptr<QZMapDelegate> delegate, double width, double height, double pixelScale = 1.0)
@@ -42,6 +46,12 @@ public:
     MapRenderer *renderer() const { return renderer_.get(); }
     const std::shared_ptr<GlobeProjection> &projection() const { return projection_; }
     Skybox *skybox() const { return skybox_.get(); }
+    MapTileQuadtree *tileQuadtree() const { return tileQuadtree_.get(); }
+    MapTileImageCache &tileImageCache() const;
+    PoleCapMesh *northPoleMesh() const { return northPoleMesh_.get(); }
+    PoleCapMesh *southPoleMesh() const { return southPoleMesh_.get(); }
+    // The "grid" placeholder shown while remote tile fetches are blocked; made on first use.
+    const std::shared_ptr<Texture> &noTileTexture();
     Atmosphere *atmosphere() const { return atmosphere_.get(); }
     const std::shared_ptr<SphereMesh> &sunMesh() const { return sunMesh_; }
 
@@ -95,10 +105,15 @@ private:
     std::shared_ptr<GPUView> metalView_;
     std::unique_ptr<MapRenderer> renderer_;
     std::shared_ptr<GlobeProjection> projection_;
+    std::unique_ptr<MapTileQuadtree> tileQuadtree_;
+    std::shared_ptr<MapTileImageCache> tileImageCache_;
     std::unique_ptr<Skybox> skybox_;
     std::unique_ptr<Atmosphere> atmosphere_;
     Light sun_;
     std::shared_ptr<SphereMesh> sunMesh_;
+    std::unique_ptr<PoleCapMesh> northPoleMesh_;
+    std::unique_ptr<PoleCapMesh> southPoleMesh_;
+    std::shared_ptr<Texture> noTileTexture_;
     bool arActive_ = false;
     std::map<std::string, std::shared_ptr<Mesh>> persistentMeshes_;
     std::shared_ptr<MapCamera> camera_;

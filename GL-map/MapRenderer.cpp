@@ -17,6 +17,10 @@
 #include "Renderer/Mesh.h"
 #include "Renderer/TextureCache.h"
 #include "Support/Log.h"
+#include "Tiles/MapTile.h"
+#include "Tiles/MapTileMesh.h"
+#include "Tiles/MapTileQuadtree.h"
+#include "Tiles/PoleCapMesh.h"
 
 #include <cstring>
 
@@ -253,6 +257,13 @@ void MapRenderer::encodeScene(GPURenderCommandEncoder &encoder) {
         map_.skybox()->render(encoder);
 
     encoder.setRenderPipelineState(mapTilePipelineState_);
+    if (auto *quadtree = map_.tileQuadtree())
+        for (const auto &tile : quadtree->tileRenderList())
+            tile->mapTileMesh()->render(encoder);
+
+    for (PoleCapMesh *cap : {map_.northPoleMesh(), map_.southPoleMesh()})
+        if (cap && !cap->isRenderingDisabled())
+            cap->render(encoder);
 
     if (map_.atmosphere() && !map_.atmosphere()->isRenderingDisabled())
         map_.atmosphere()->render(encoder);

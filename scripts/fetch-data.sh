@@ -42,6 +42,8 @@ fetch_deb() {
 # The pinned sources. Each later resource generator reads its files from the cache.
 SOURCES=(
   "fetch_npm @cesium/engine 26.6.0"
+  "fetch_npm three-globe 2.45.6"
+  "fetch_deb ferret-datasets usr/share/ferret-vis/data/etopo5.cdf"
 )
 
 for source in "${SOURCES[@]}"; do

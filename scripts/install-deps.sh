@@ -11,7 +11,7 @@ PACKAGES=(
   # GL ES 3.1 through EGL (Mesa's llvmpipe when there is no GPU)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri glslang-tools
   # platform layers: HTTP, disk cache, JSON, image codecs
-  libcurl4-openssl-dev libsqlite3-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   # the desktop program
   qt6-base-dev libqt6opengl6-dev libgl-dev

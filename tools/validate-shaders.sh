@@ -70,11 +70,13 @@ stage_of() {
     esac
 }
 
-# The source the engine compiles: version, function constants, stage, precision, prelude, function.
-assemble() { # function constant0 constant1 body-file
+# The source the engine's library compiles: version, function constants, depth convention, stage,
+# precision, prelude, then the function with its lines counted from 1.
+assemble() { # function constant0 constant1 reversed-depth [body-file]
     local stage
     stage=$(stage_of "$1")
     printf '#version 310 es\n#define FUNCTION_CONSTANT_0 %s\n#define FUNCTION_CONSTANT_1 %s\n' "$2" "$3"
+    printf '#define QZ_REVERSED_DEPTH %s\n' "$4"
     if [ "$stage" = vert ]; then
         printf '#define QZ_VERTEX_SHADER\n'
     else
@@ -82,7 +84,8 @@ assemble() { # function constant0 constant1 body-file
     fi
     printf 'precision highp float;\nprecision highp int;\nprecision highp sampler2D;\nprecision highp samplerCube;\n'
     cat "$shader_dir/Common.glsl"
-    cat "${4:-$shader_dir/$1.glsl}"
+    printf '\n#line 1 1\n'
+    cat "${5:-$shader_dir/$1.glsl}"
 }
 
 constant_sets() {
@@ -95,7 +98,8 @@ constant_sets() {
 # One preprocessed declaration or statement per line, kept beside its source (never rewritten).
 statements() {
     if [ ! -f "$1.statements" ]; then
-        "$validator" -E "$1" 2>/dev/null | tr '\n' ' ' | tr ';{}' '\n\n\n' >"$1.statements"
+        # shellcheck disable=SC2020 # one character each: newlines go, statement ends come
+        "$validator" -E "$1" 2>/dev/null | tr '\n;{}' ' \n\n\n' >"$1.statements"
     fi
     cat "$1.statements"
 }
@@ -142,48 +146,72 @@ check_stage_rules() { # function file
             [ "$binding" -le 7 ] || fail "$function: vertex block $name uses binding $binding (0-7 allowed)"
         else
             [ "$kind" = uniform ] || fail "$function: fragment stage declares storage block $name"
-            [ "$binding" -ge 8 ] && [ "$binding" -le 15 ] ||
+            if [ "$binding" -lt 8 ] || [ "$binding" -gt 15 ]; then
                 fail "$function: fragment block $name uses binding $binding (8-15 allowed)"
+            fi
         fi
     done < <(blocks "$file")
 }
 
-# 1. Every function exists and compiles on its own, with each set of function constants it is built with.
+# 1. Every function exists and compiles on its own, with each set of function constants it is built with
+# and in both depth conventions.
 for function in "${functions[@]}"; do
     [ -f "$shader_dir/$function.glsl" ] || fail "missing shader function file $function.glsl"
 done
+sources=()
 for file in "$shader_dir"/*Vertex.glsl "$shader_dir"/*Fragment.glsl; do
     function=$(basename "$file" .glsl)
     stage=$(stage_of "$function")
     while read -r c0 c1; do
-        source="$work/$function-$c0$c1.$stage"
-        assemble "$function" "$c0" "$c1" >"$source"
-        "$validator" -S "$stage" "$source" >"$work/log" 2>&1 ||
-            fail "$function (constants $c0 $c1) does not compile" "$work/log"
-        check_stage_rules "$function" "$source"
-        passed=$((passed + 1))
+        for reversed in 0 1; do
+            source="$work/$function-$c0$c1$reversed.$stage"
+            assemble "$function" "$c0" "$c1" "$reversed" >"$source"
+            sources+=("$source")
+        done
     done < <(constant_sets "$function")
+done
+# One validator run per stage; only when it fails are the sources taken one by one to name the culprit.
+for stage in vert frag; do
+    staged=()
+    for source in "${sources[@]}"; do
+        [ "${source##*.}" = "$stage" ] && staged+=("$source")
+    done
+    "$validator" -S "$stage" "${staged[@]}" >"$work/log" 2>&1 && continue
+    for source in "${staged[@]}"; do
+        if ! "$validator" -S "$stage" "$source" >"$work/log" 2>&1; then
+            variant=$(basename "$source" ".$stage")
+            flags=${variant##*-}
+            fail "${variant%-*} (constants ${flags:0:1} ${flags:1:1}, reversed depth ${flags:2:1}) does not compile" "$work/log"
+        fi
+    done
+    fail "the $stage sources do not compile together" "$work/log"
+done
+for source in "${sources[@]}"; do
+    check_stage_rules "$(basename "$source" | sed -E 's/-[0-9]+\.[a-z]+$//')" "$source"
+    passed=$((passed + 1))
 done
 
 # 2. Each pipeline's pair links, agrees on its varyings and does not share block names across stages.
 for pipeline in "${pipelines[@]}"; do
     IFS='|' read -r label vertex fragment constants <<<"$pipeline"
     read -r c0 c1 <<<"$constants"
-    # The sources compiled in step 1 (functions without constants were compiled with 0 0).
-    vsource="$work/$vertex-$(constant_sets "$vertex" | grep -qx "$c0 $c1" && echo "$c0$c1" || echo 00).vert"
-    fsource="$work/$fragment-$(constant_sets "$fragment" | grep -qx "$c0 $c1" && echo "$c0$c1" || echo 00).frag"
-    "$validator" -l "$vsource" "$fsource" >"$work/log" 2>&1 ||
-        fail "pipeline \"$label\" ($vertex + $fragment) does not link" "$work/log"
+    for reversed in 0 1; do
+        # The sources compiled in step 1.
+        vsource="$work/$vertex-$c0$c1$reversed.vert"
+        fsource="$work/$fragment-$c0$c1$reversed.frag"
+        "$validator" -l "$vsource" "$fsource" >"$work/log" 2>&1 ||
+            fail "pipeline \"$label\" ($vertex + $fragment) does not link" "$work/log"
 
-    varyings "$vsource" out >"$work/outputs"
-    while read -r location interpolation type name; do
-        grep -qxF "$location $interpolation $type $name" "$work/outputs" ||
-            fail "pipeline \"$label\": fragment input $interpolation $type $name at location $location has no identical vertex output"
-    done < <(varyings "$fsource" in)
+        varyings "$vsource" out >"$work/outputs"
+        while read -r location interpolation type name; do
+            grep -qxF "$location $interpolation $type $name" "$work/outputs" ||
+                fail "pipeline \"$label\": fragment input $interpolation $type $name at location $location has no identical vertex output"
+        done < <(varyings "$fsource" in)
 
-    shared=$(comm -12 <(blocks "$vsource" | awk '{print $3}' | sort) <(blocks "$fsource" | awk '{print $3}' | sort))
-    [ -z "$shared" ] || fail "pipeline \"$label\": block name $shared is declared by both stages"
-    passed=$((passed + 1))
+        shared=$(comm -12 <(blocks "$vsource" | awk '{print $3}' | sort) <(blocks "$fsource" | awk '{print $3}' | sort))
+        [ -z "$shared" ] || fail "pipeline \"$label\": block name $shared is declared by both stages"
+        passed=$((passed + 1))
+    done
 done
 
 # 3. Byte offsets and strides of every shared record, as the engine writes them.
@@ -290,7 +318,7 @@ EOF
     echo "    gl_Position = vec4(sum);"
     echo "}"
 } >"$probe_body"
-assemble layoutProbeVertex 0 0 "$probe_body" >"$work/probe.vert"
+assemble layoutProbeVertex 0 0 0 "$probe_body" >"$work/probe.vert"
 "$validator" -l -q "$work/probe.vert" >"$work/log" 2>&1 || fail "layout probe does not compile" "$work/log"
 for expectation in "${layout_expectations[@]}"; do
     IFS='|' read -r member offset stride _ <<<"$expectation"

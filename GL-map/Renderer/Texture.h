@@ -41,6 +41,8 @@ public:
     int refCount() const { return refCount_.load(); }
     void setRefCount(int count) { refCount_.store(count); }
     const std::shared_ptr<GPUTexture> &texture() const { return texture_; }
+    // Drops the GPU texture once no tile shares it any more.
+    void releaseGPUTexture() { texture_.reset(); }
     bool flipImage() const { return flipImage_; }
 
     // Reads a file named by a path or a file:// URL; false when it cannot be read.

@@ -6,6 +6,6 @@ layout(location = 1) in vec2 uv;
 layout(location = 0) out vec2 vUV;
 
 void main() {
-    gl_Position = vec4(position, 0.0, 1.0);
+    gl_Position = vec4(position, 0.5, 1.0);
     vUV = uv;
 }

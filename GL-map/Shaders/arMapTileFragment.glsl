@@ -6,6 +6,7 @@ layout(binding = 0) uniform sampler2D tileTexture;
 layout(location = 0) in vec2 vUV;
 layout(location = 1) flat in float vFace;
 layout(location = 2) in vec3 vEyeOffset;
+LOGARITHMIC_DEPTH_VARYINGS;
 
 layout(location = 0) out vec4 fragColor;
 
@@ -14,6 +15,7 @@ const vec3 SLAB_COLOR = vec3(0.23, 0.2, 0.17);
 const vec3 SLAB_LIGHT = vec3(0.3, 0.8, 0.52);
 
 void main() {
+    writeSceneDepth(vClipW, vDepthScale);
     if (vFace > 0.0) {
         fragColor = vec4(texture(tileTexture, vUV).rgb, 1.0);
         return;

@@ -17,7 +17,7 @@ layout(location = 0) out vec4 fragColor;
 const float PI = 3.14159265;
 
 // Earth's shell is 127.5 km thick for a scale height of 8 km (air) and 1.2 km (haze).
-const float RAYLEIGH_SCALE_HEIGHT = 0.05;  // fractions of the shell thickness
+const float RAYLEIGH_SCALE_HEIGHT = 0.05; // fractions of the shell thickness
 const float MIE_SCALE_HEIGHT = 0.0075;
 // Vertical optical depth of the whole atmosphere, per colour channel.
 const vec3 RAYLEIGH_COLUMN_DEPTH = vec3(0.0464, 0.1085, 0.2648);
@@ -28,9 +28,9 @@ const float SUN_INTENSITY = 20.0;
 const float EXPOSURE = 1.0;
 
 // Over the ground, the veil is kept light when looking straight down so the imagery stays clear.
-const float NADIR_VEIL = 0.35;
+const float NADIR_VEIL = 0.22;
 // How strongly a bright sky hides the stars behind it.
-const float SKY_OPACITY = 1.6;
+const float SKY_OPACITY = 3.0;
 
 // Samples on each side of the densest point of the ray.
 const int SAMPLES_PER_SIDE = 10;
@@ -66,8 +66,8 @@ float dither() {
 }
 
 float depthOf(vec3 eyeOffset) {
-    vec4 clip = camera.projModelViewRTEMat * vec4(eyeOffset, 1.0);
-    return clamp(0.5 + 0.5 * clip.z / clip.w, 0.0, 1.0);
+    float clipW = (camera.projModelViewRTEMat * vec4(eyeOffset, 1.0)).w;
+    return sceneDepth(clipW, camera.near, camera.far);
 }
 
 void main() {
@@ -118,7 +118,7 @@ void main() {
     float denseT = clamp(closestT, startT, endT);
     float rayleighX = innerRadius / rayleighHeight;
     float mieX = innerRadius / mieHeight;
-    vec2 viewDepth = vec2(0.0);  // optical depth from the eye, air and haze
+    vec2 viewDepth = vec2(0.0); // optical depth from the eye, air and haze
     vec3 rayleighSum = vec3(0.0);
     vec3 mieSum = vec3(0.0);
     for (int i = 0; i < 2 * SAMPLES_PER_SIDE; ++i) {
@@ -141,8 +141,9 @@ void main() {
 
         float cosZenith = dot(samplePoint, toSun) / radius;
         float sunPathClearance = radius * sqrt(max(1.0 - cosZenith * cosZenith, 0.0)) - innerRadius;
-        float sunlit = cosZenith >= 0.0 ? 1.0 : smoothstep(-0.3 * rayleighHeight, 0.3 * rayleighHeight,
-                                                            sunPathClearance);
+        float sunlit = cosZenith >= 0.0
+                           ? 1.0
+                           : smoothstep(-0.3 * rayleighHeight, 0.3 * rayleighHeight, sunPathClearance);
         if (sunlit <= 0.0) {
             continue;
         }

@@ -8,5 +8,5 @@ layout(location = 1) in vec4 vTextColor;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-    fragColor = texture(iconAtlas, vUV) * vTextColor;
+    fragColor = unpremultiplied(texture(iconAtlas, vUV)) * vTextColor;
 }

@@ -12,11 +12,12 @@ CAMERA_BLOCK(CameraVertexBlock, 2);
 layout(location = 0) out vec2 vUV;
 layout(location = 1) out vec4 vTextColor;
 layout(location = 2) out vec4 vOutlineColor;
-layout(location = 3) flat out vec3 vPass;  // stroke flag, edge, smoothing
+layout(location = 3) flat out vec3 vPass; // stroke flag, edge, smoothing
 
 void main() {
     LabelVertex vertex = vertices[gl_VertexID];
     gl_Position = camera.orthoPixelMat * vec4(vertex.position, 0.0, 1.0);
+    gl_Position.z = OVERLAY_CLIP_Z * gl_Position.w;
     vUV = vertex.uv;
     vTextColor = vertex.textColor;
     vOutlineColor = vertex.outlineColor;

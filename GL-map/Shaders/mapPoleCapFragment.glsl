@@ -4,10 +4,12 @@
 CAMERA_BLOCK(CameraFragmentBlock, 8);
 
 layout(location = 1) in vec3 vNormal;
-layout(location = 3) flat in vec3 vVertexColor;
+layout(location = 2) flat in vec3 vVertexColor;
+LOGARITHMIC_DEPTH_VARYINGS;
 
 layout(location = 0) out vec4 fragColor;
 
 void main() {
+    writeSceneDepth(vClipW, vDepthScale);
     fragColor = vec4(vVertexColor * globeLight(normalize(vNormal), camera.light), 1.0);
 }

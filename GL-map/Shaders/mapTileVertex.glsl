@@ -11,18 +11,20 @@ layout(std140, binding = 2) uniform MapTileMeshBlock {
 
 layout(location = 0) out vec2 vRasterUV;
 layout(location = 1) out vec3 vNormal;
-layout(location = 2) out vec3 vEyeOffset;
-layout(location = 3) flat out vec3 vVertexColor;
+layout(location = 2) flat out vec3 vVertexColor;
+LOGARITHMIC_DEPTH_VARYINGS;
 
 void main() {
     MapTileVertex vertex = vertices[gl_VertexID];
-    vec3 eyeOffset = relativeToEye(vertex.positionHigh, vertex.positionLow, camera.positionHigh,
-                                   camera.positionLow);
-    gl_Position = camera.projModelViewRTEMat * vec4(eyeOffset, 1.0);
+    vec3 eyeOffset =
+        relativeToEye(vertex.positionHigh, vertex.positionLow, camera.positionHigh, camera.positionLow);
+    gl_Position =
+        sceneClipPosition(camera.projModelViewRTEMat * vec4(eyeOffset, 1.0), camera.near, camera.far);
+    vClipW = gl_Position.w;
+    vDepthScale = logarithmicDepthScale(camera.far);
 
     vec4 raster = mesh.rasterUVOffsetAndScale;
     vRasterUV = imageUV(raster.xy + raster.zw * vertex.uv);
     vNormal = vertex.normal;
-    vEyeOffset = eyeOffset;
     vVertexColor = mesh.vertexColor;
 }

@@ -20,6 +20,7 @@ layout(location = 3) flat in vec3 vTintColor;
 #if HAS_NORMAL_MAP
 layout(location = 4) in vec3 vTangent;
 #endif
+LOGARITHMIC_DEPTH_VARYINGS;
 
 layout(location = 0) out vec4 fragColor;
 
@@ -27,6 +28,7 @@ const float SHININESS = 48.0;
 const float ALPHA_CUTOFF = 0.1;
 
 void main() {
+    writeSceneDepth(vClipW, vDepthScale);
     vec4 diffuse = texture(diffuseTexture, vUV);
     if (diffuse.a < ALPHA_CUTOFF) {
         discard;

@@ -6,12 +6,14 @@ layout(binding = 0) uniform sampler2D diffuseTexture;
 layout(location = 0) in vec2 vUV;
 layout(location = 1) in vec3 vNormal;
 layout(location = 2) in vec3 vEyeOffset;
+LOGARITHMIC_DEPTH_VARYINGS;
 
 layout(location = 0) out vec4 fragColor;
 
 const float ALPHA_CUTOFF = 0.5;
 
 void main() {
+    writeSceneDepth(vClipW, vDepthScale);
     vec4 diffuse = texture(diffuseTexture, vUV);
     if (diffuse.a < ALPHA_CUTOFF) {
         discard;

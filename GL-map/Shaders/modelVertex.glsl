@@ -18,12 +18,16 @@ layout(location = 3) flat out vec3 vTintColor;
 #if HAS_NORMAL_MAP
 layout(location = 4) out vec3 vTangent;
 #endif
+LOGARITHMIC_DEPTH_VARYINGS;
 
 void main() {
     ModelVertex vertex = vertices[gl_VertexID];
     ModelMeshInstanceUniforms instance = instances[gl_InstanceID];
     vec3 eyeOffset = (instance.modelMat * vec4(vertex.position, 1.0)).xyz;
-    gl_Position = camera.projModelViewRTEMat * vec4(eyeOffset, 1.0);
+    gl_Position =
+        sceneClipPosition(camera.projModelViewRTEMat * vec4(eyeOffset, 1.0), camera.near, camera.far);
+    vClipW = gl_Position.w;
+    vDepthScale = logarithmicDepthScale(camera.far);
     vUV = imageUV(vertex.uv);
     vNormal = instance.normalMat * vertex.normal;
     vEyeOffset = eyeOffset;

@@ -6,10 +6,12 @@ CAMERA_BLOCK(CameraFragmentBlock, 8);
 layout(location = 0) in vec4 vColor;
 layout(location = 1) in vec3 vNormal;
 layout(location = 2) in vec3 vEyeOffset;
+LOGARITHMIC_DEPTH_VARYINGS;
 
 layout(location = 0) out vec4 fragColor;
 
 void main() {
+    writeSceneDepth(vClipW, vDepthScale);
     vec3 toEye = normalize(-vEyeOffset);
     vec3 normal = normalize(vNormal);
     normal = dot(normal, toEye) < 0.0 ? -normal : normal;

@@ -8,15 +8,20 @@ CAMERA_BLOCK(CameraVertexBlock, 1);
 layout(location = 0) out vec4 vColor;
 layout(location = 1) out vec3 vNormal;
 layout(location = 2) out vec3 vEyeOffset;
+LOGARITHMIC_DEPTH_VARYINGS;
 
 // Flat polygons lie exactly on the tile surface but are triangulated differently.
-const float DECAL_DEPTH_PULL = 1.0e-3;
+const float DECAL_DEPTH_PULL = 1.0e-4;
 
 void main() {
     PolygonMeshVertex vertex = vertices[gl_VertexID];
-    vec3 eyeOffset = relativeToEye(vertex.positionHigh, vertex.positionLow, camera.positionHigh,
-                                   camera.positionLow);
-    gl_Position = camera.projModelViewRTEMat * vec4(pullTowardsEye(eyeOffset, DECAL_DEPTH_PULL), 1.0);
+    vec3 eyeOffset =
+        relativeToEye(vertex.positionHigh, vertex.positionLow, camera.positionHigh, camera.positionLow);
+    gl_Position =
+        sceneClipPosition(camera.projModelViewRTEMat * vec4(pullTowardsEye(eyeOffset, DECAL_DEPTH_PULL), 1.0),
+                          camera.near, camera.far);
+    vClipW = gl_Position.w;
+    vDepthScale = logarithmicDepthScale(camera.far);
     vColor = vertex.color;
     vNormal = vertex.normal;
     vEyeOffset = eyeOffset;

@@ -7,12 +7,13 @@ layout(std430, binding = 0) readonly buffer PolylineVertexBuffer {
 };
 CAMERA_BLOCK(CameraVertexBlock, 1);
 layout(std140, binding = 2) uniform PolylineWidthBlock {
-    float lineWidth;  // viewport points
+    float lineWidth; // viewport points
 };
 
 layout(location = 0) out vec4 vColor;
 layout(location = 1) out float vEdgeDistance;
 layout(location = 2) flat out float vHalfWidth;
+LOGARITHMIC_DEPTH_VARYINGS;
 
 // Points closer to the eye plane than this (clip w) are moved along their segment onto it.
 const float MIN_CLIP_W = 1.0e-4;
@@ -21,7 +22,7 @@ const float EDGE_FEATHER = 1.0;
 // Limits the spike of a mitre at a sharp turn.
 const float MAX_MITER_SCALE = 4.0;
 // Lines drawn on the ground must win against the tiles below them.
-const float LINE_DEPTH_PULL = 2.0e-3;
+const float LINE_DEPTH_PULL = 1.0e-3;
 
 vec4 clipPosition(vec3 high, vec3 low) {
     vec3 eyeOffset = relativeToEye(high, low, camera.positionHigh, camera.positionLow);
@@ -64,9 +65,11 @@ void main() {
 
     vHalfWidth = 0.5 * lineWidth;
     vColor = vertex.color;
+    vDepthScale = logarithmicDepthScale(camera.far);
     if (curr.w < MIN_CLIP_W) {
         // The whole segment is behind the eye: collapse it outside the clip volume.
         gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+        vClipW = 1.0;
         vEdgeDistance = 0.0;
         return;
     }
@@ -93,6 +96,8 @@ void main() {
         offset = miter * (side * halfExtent * miterScale);
     }
 
-    gl_Position = curr + vec4(offset / (camera.viewportSize * 0.5) * curr.w, 0.0, 0.0);
+    vec4 clip = curr + vec4(offset / (camera.viewportSize * 0.5) * curr.w, 0.0, 0.0);
+    gl_Position = sceneClipPosition(clip, camera.near, camera.far);
+    vClipW = curr.w;
     vEdgeDistance = side * halfExtent;
 }

@@ -8,12 +8,9 @@ CAMERA_BLOCK(CameraVertexBlock, 1);
 
 layout(location = 0) out vec3 vDirection;
 
-// Just short of the far plane: the sky is drawn against the cleared depth with a "less" test.
-const float SKY_DEPTH = 0.99999;
-
 void main() {
     vec3 corner = skyboxVertices[gl_VertexID].xyz;
     vec4 clip = camera.projMat * vec4(mat3(camera.modelViewMat) * corner, 1.0);
-    gl_Position = vec4(clip.xy, clip.w * SKY_DEPTH, clip.w);
+    gl_Position = vec4(clip.xy, farPlaneClipZ(clip.w), clip.w);
     vDirection = corner;
 }

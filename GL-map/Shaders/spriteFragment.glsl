@@ -13,5 +13,5 @@ void main() {
     if (color.a < ALPHA_CUTOFF) {
         discard;
     }
-    fragColor = vec4(color.rgb, 1.0);
+    fragColor = vec4(unpremultiplied(color).rgb, 1.0);
 }

@@ -26,6 +26,18 @@ public:
     // "[x:3, y:5, z:4]"
     std::string description() const;
 
+    // Settings (user defaults) naming the tile services: base URLs (scheme, host and port) and the
+    // terrain service's key.
+    static constexpr const char *SATELLITE_ENDPOINT_KEY = "satelliteTileEndpoint";
+    static constexpr const char *TERRAIN_ENDPOINT_KEY = "terrainTileEndpoint";
+    static constexpr const char *TERRAIN_API_KEY_KEY = "terrainTileAPIKey";
+    static void registerDefaultSettings();
+
+    // The satellite tile's URL; its row counts from the south edge. The pixel scale changes nothing.
+    std::string remoteRasterPath(double pixelScale) const;
+    // The terrain-RGB tile's URL; its row counts from the north edge, as the coordinate's.
+    std::string remoteTerrainImagery(double pixelScale) const;
+
     // North-west, north-east, south-west, south-east.
     std::array<MapTileCoord, 4> children() const;
     MapTileCoord parent(int levels) const;

@@ -52,18 +52,22 @@ TEST_F(MapRendererTest, DrawsInTheFixedOrderAndRestoresState) {
     RecordingRenderCommandEncoder encoder;
     renderer().encodeScene(encoder);
 
-    const std::vector<std::string> expected = {"Skybox", "Atmosphere", "Polygon (Flat Shaded)",
-                                               "Polygon (Flat Shaded)"};
-    EXPECT_EQ(pipelines(encoder), expected) << "sky, atmosphere, then the meshes by identifier (a, sun)";
-    ASSERT_EQ(encoder.draws.size(), 4u);
+    // No tile has imagery yet, so the tile pass draws nothing.
+    const std::vector<std::string> expected = {"Skybox",     "Map Pole Cap",          "Map Pole Cap",
+                                               "Atmosphere", "Polygon (Flat Shaded)", "Polygon (Flat Shaded)"};
+    EXPECT_EQ(pipelines(encoder), expected)
+        << "sky, tiles, north and south caps, atmosphere, then the meshes by identifier (a, sun)";
+    ASSERT_EQ(encoder.draws.size(), 6u);
     EXPECT_EQ(encoder.draws[0].count, 36u);
     EXPECT_FALSE(encoder.draws[0].indexed);
     EXPECT_EQ(encoder.draws[0].depthState, renderer().noDepthWriteState());
-    EXPECT_EQ(encoder.draws[1].count, 59400u);
-    EXPECT_EQ(encoder.draws[1].cullMode, GPUCullMode::front);
-    EXPECT_EQ(encoder.draws[2].count, 240u);
-    EXPECT_EQ(encoder.draws[2].depthState, renderer().defaultDepthState());
-    EXPECT_EQ(encoder.draws[2].cullMode, GPUCullMode::back);
+    EXPECT_EQ(encoder.draws[1].count, 120u);
+    EXPECT_EQ(encoder.draws[1].depthState, renderer().defaultDepthState());
+    EXPECT_EQ(encoder.draws[3].count, 59400u);
+    EXPECT_EQ(encoder.draws[3].cullMode, GPUCullMode::front);
+    EXPECT_EQ(encoder.draws[4].count, 240u);
+    EXPECT_EQ(encoder.draws[4].depthState, renderer().defaultDepthState());
+    EXPECT_EQ(encoder.draws[4].cullMode, GPUCullMode::back);
     EXPECT_EQ(encoder.depthState, renderer().defaultDepthState());
     EXPECT_EQ(encoder.cullMode, GPUCullMode::back);
 }
@@ -78,7 +82,7 @@ TEST_F(MapRendererTest, PersistentMeshesAreCulledByTheirSphere) {
     map().addPersistentMesh("b", disabled);
     RecordingRenderCommandEncoder encoder;
     renderer().encodeScene(encoder);
-    EXPECT_EQ(encoder.draws.size(), 3u) << "sky, atmosphere and the sun only";
+    EXPECT_EQ(encoder.draws.size(), 5u) << "sky, pole caps, atmosphere and the sun only";
     EXPECT_EQ(culled->boundingSphere().radius, 0);
 }
 

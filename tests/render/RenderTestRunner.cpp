@@ -13,6 +13,7 @@
 #include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/Sprite.h"
 #include "Renderer/Texture.h"
+#include "Tiles/PoleCapMesh.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,8 +110,10 @@ int main(int argc, char **argv) {
         else if (argument == "--images" && i + 1 < argc)
             imageFolder = argv[++i];
         else
-            caseFolder = argument;
+            caseFolder = fs::path(argument).lexically_normal();
     }
+    if (!caseFolder.empty() && caseFolder.filename().empty())
+        caseFolder = caseFolder.parent_path();
     if (caseFolder.empty()) {
         std::cerr << "usage: qz-render-test [--update] [--images DIR] CASE_FOLDER\n";
         return 2;
@@ -134,6 +137,8 @@ int main(int argc, char **argv) {
         map.skybox()->setRenderingDisabled(!scene->value("sky", true));
         map.atmosphere()->setRenderingDisabled(!scene->value("atmosphere", true));
         map.sunMesh()->setRenderingDisabled(!scene->value("sun", false));
+        map.northPoleMesh()->setRenderingDisabled(!scene->value("poleCaps", true));
+        map.southPoleMesh()->setRenderingDisabled(!scene->value("poleCaps", true));
         if (!addMeshes(map, *scene, imageFolder))
             return 1;
 

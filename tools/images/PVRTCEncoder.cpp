@@ -84,20 +84,21 @@ struct Grid {
     int height() const { return 4 * heightBlocks; }
 };
 
-// The decoder's blend of per-block values at a pixel: each block's value sits at its centre.
-Colour upscaled(const std::vector<Colour> &values, const Grid &grid, int x, int y) {
+// The four blocks a pixel blends, with their weights: each block's colours sit at its centre.
+struct Footprint {
+    std::array<uint32_t, 4> blocks;
+    std::array<float, 4> weights;
+};
+
+Footprint footprint(const Grid &grid, int x, int y) {
     int tx = x - grid.blockWidth / 2 + grid.width(), ty = y - 2 + grid.height();
-    int x0 = (tx / grid.blockWidth) % grid.widthBlocks, y0 = (ty / 4) % grid.heightBlocks;
-    int x1 = (x0 + 1) % grid.widthBlocks, y1 = (y0 + 1) % grid.heightBlocks;
+    uint32_t x0 = uint32_t((tx / grid.blockWidth) % grid.widthBlocks),
+             y0 = uint32_t((ty / 4) % grid.heightBlocks);
+    uint32_t x1 = (x0 + 1) % uint32_t(grid.widthBlocks), y1 = (y0 + 1) % uint32_t(grid.heightBlocks);
     float fx = float(tx % grid.blockWidth) / float(grid.blockWidth), fy = float(ty % 4) / 4.0f;
-    const Colour &c00 = values[std::size_t(y0) * grid.widthBlocks + x0];
-    const Colour &c10 = values[std::size_t(y0) * grid.widthBlocks + x1];
-    const Colour &c01 = values[std::size_t(y1) * grid.widthBlocks + x0];
-    const Colour &c11 = values[std::size_t(y1) * grid.widthBlocks + x1];
-    Colour result;
-    for (int i = 0; i < 4; ++i)
-        result[i] = (c00[i] * (1 - fx) + c10[i] * fx) * (1 - fy) + (c01[i] * (1 - fx) + c11[i] * fx) * fy;
-    return result;
+    uint32_t w = uint32_t(grid.widthBlocks);
+    return {{y0 * w + x0, y0 * w + x1, y1 * w + x0, y1 * w + x1},
+            {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy}};
 }
 
 std::vector<uint8_t> assembleBlocks(const Grid &grid, const std::vector<uint32_t> &colourWords,
@@ -127,87 +128,163 @@ std::vector<uint8_t> PVRTCEncoder::encode(const Image &image, int bitsPerPixel) 
         return {};
     const Grid grid{bitsPerPixel == 2 ? 8 : 4, std::max(image.width / (bitsPerPixel == 2 ? 8 : 4), 2),
                     std::max(image.height / 4, 2)};
+    const int width = grid.width(), height = grid.height();
     const std::size_t blockCount = std::size_t(grid.widthBlocks) * grid.heightBlocks;
+    const std::size_t pixelCount = std::size_t(width) * height;
+    const std::vector<float> weights =
+        bitsPerPixel == 4 ? std::vector<float>{0, 3, 5, 8} : std::vector<float>{0, 8};
 
     // Levels smaller than the block grid repeat, as the texture wraps.
-    auto source = [&](int x, int y) {
-        const uint8_t *p = image.pixel(x % image.width, y % image.height);
-        return Colour{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
-    };
-    auto forEachPixelOfBlock = [&](int bx, int by, auto &&body) {
-        for (int y = by * 4; y < by * 4 + 4; ++y)
-            for (int x = bx * grid.blockWidth; x < (bx + 1) * grid.blockWidth; ++x)
-                body(x, y);
+    std::vector<Colour> pixels(pixelCount);
+    std::vector<Footprint> footprints(pixelCount);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t *p = image.pixel(x % image.width, y % image.height);
+            pixels[std::size_t(y) * width + x] = {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+            footprints[std::size_t(y) * width + x] = footprint(grid, x, y);
+        }
+    // Every pixel a block's colours reach: one block width and height either side of its centre.
+    auto forEachPixelNear = [&](std::size_t block, auto &&body) {
+        int cx = int(block % std::size_t(grid.widthBlocks)) * grid.blockWidth + grid.blockWidth / 2;
+        int cy = int(block / std::size_t(grid.widthBlocks)) * 4 + 2;
+        for (int y = cy - 4; y < cy + 4; ++y)
+            for (int x = cx - grid.blockWidth; x < cx + grid.blockWidth; ++x)
+                body(std::size_t((y + height) % height) * width + std::size_t((x + width) % width));
     };
 
-    std::vector<Colour> lowPass(blockCount);
-    for (int by = 0; by < grid.heightBlocks; ++by)
-        for (int bx = 0; bx < grid.widthBlocks; ++bx) {
-            Colour sum{};
-            forEachPixelOfBlock(bx, by, [&](int x, int y) {
-                Colour c = source(x, y);
-                for (int i = 0; i < 4; ++i)
-                    sum[i] += c[i];
-            });
+    // Start from the spread of the colours each block reaches, along their main axis, so that
+    // every pixel lies between the blended A and B.
+    std::vector<Colour> colourA(blockCount), colourB(blockCount);
+    std::vector<Colour> window;
+    for (std::size_t block = 0; block < blockCount; ++block) {
+        window.clear();
+        Colour mean{};
+        forEachPixelNear(block, [&](std::size_t p) {
+            window.push_back(pixels[p]);
             for (int i = 0; i < 4; ++i)
-                lowPass[std::size_t(by) * grid.widthBlocks + bx][i] = sum[i] / float(grid.blockWidth * 4);
+                mean[i] += pixels[p][i];
+        });
+        for (float &v : mean)
+            v /= float(window.size());
+        for (Colour &c : window)
+            for (int i = 0; i < 4; ++i)
+                c[i] -= mean[i];
+        // A is the darker end everywhere, so that neighbouring blocks blend like with like.
+        Colour axis = principalAxis(window);
+        if (axis[0] + axis[1] + axis[2] + axis[3] < 0)
+            for (float &v : axis)
+                v = -v;
+        float low = 0, high = 0;
+        for (const Colour &d : window) {
+            low = std::min(low, dot(d, axis));
+            high = std::max(high, dot(d, axis));
         }
+        for (int i = 0; i < 4; ++i) {
+            colourA[block][i] = std::clamp(mean[i] + low * axis[i], 0.0f, 255.0f);
+            colourB[block][i] = std::clamp(mean[i] + high * axis[i], 0.0f, 255.0f);
+        }
+    }
+
+    // Then alternate: the best modulation for the colours, and the least-squares colours of each
+    // block for that modulation, the other blocks held fixed.
+    std::vector<float> modulation(pixelCount);
+    auto blended = [&](std::size_t p, int channel) {
+        const Footprint &f = footprints[p];
+        float a = 0, b = 0;
+        for (int k = 0; k < 4; ++k) {
+            a += f.weights[k] * colourA[f.blocks[k]][channel];
+            b += f.weights[k] * colourB[f.blocks[k]][channel];
+        }
+        return std::pair{a, b};
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (std::size_t p = 0; p < pixelCount; ++p) {
+            std::array<std::pair<float, float>, 4> ab;
+            for (int i = 0; i < 4; ++i)
+                ab[i] = blended(p, i);
+            float bestError = INFINITY;
+            for (float w : weights) {
+                float error = 0;
+                for (int i = 0; i < 4; ++i) {
+                    float v = ab[i].first + (ab[i].second - ab[i].first) * w / 8 - pixels[p][i];
+                    error += v * v;
+                }
+                if (error < bestError) {
+                    bestError = error;
+                    modulation[p] = w / 8;
+                }
+            }
+        }
+        for (std::size_t block = 0; block < blockCount; ++block)
+            for (int i = 0; i < 4; ++i) {
+                double saa = 0, sab = 0, sbb = 0, sar = 0, sbr = 0;
+                forEachPixelNear(block, [&](std::size_t p) {
+                    const Footprint &f = footprints[p];
+                    float w = 0;
+                    for (int k = 0; k < 4; ++k)
+                        w += f.blocks[k] == block ? f.weights[k] : 0;
+                    if (w == 0)
+                        return;
+                    auto [a, b] = blended(p, i);
+                    double m = modulation[p];
+                    double ca = w * (1 - m), cb = w * m;
+                    double residual =
+                        pixels[p][i] - (a + (b - a) * m) + ca * colourA[block][i] + cb * colourB[block][i];
+                    saa += ca * ca, sab += ca * cb, sbb += cb * cb, sar += ca * residual,
+                        sbr += cb * residual;
+                });
+                double determinant = saa * sbb - sab * sab;
+                float &a = colourA[block][i], &b = colourB[block][i];
+                if (determinant > 1e-6 * saa * sbb) {
+                    a = float((sar * sbb - sbr * sab) / determinant);
+                    b = float((sbr * saa - sar * sab) / determinant);
+                } else if (sbb < 1e-9) {
+                    if (saa > 1e-9)
+                        a = float(sar / saa);
+                } else if (saa < 1e-9) {
+                    b = float(sbr / sbb);
+                } else {
+                    // Every pixel mixes A and B alike: move both together.
+                    double shift = (sar + sbr - a * (saa + sab) - b * (sab + sbb)) / (saa + 2 * sab + sbb);
+                    a += float(shift);
+                    b += float(shift);
+                }
+                a = std::clamp(a, 0.0f, 255.0f);
+                b = std::clamp(b, 0.0f, 255.0f);
+            }
+    }
 
     std::vector<uint32_t> colourWords(blockCount);
-    std::vector<Colour> deltas;
-    for (int by = 0; by < grid.heightBlocks; ++by)
-        for (int bx = 0; bx < grid.widthBlocks; ++bx) {
-            deltas.clear();
-            forEachPixelOfBlock(bx, by, [&](int x, int y) {
-                Colour c = source(x, y), smooth = upscaled(lowPass, grid, x, y);
-                deltas.push_back({c[0] - smooth[0], c[1] - smooth[1], c[2] - smooth[2], c[3] - smooth[3]});
-            });
-            Colour axis = principalAxis(deltas);
-            float low = 0, high = 0;
-            for (const Colour &d : deltas) {
-                low = std::min(low, dot(d, axis));
-                high = std::max(high, dot(d, axis));
-            }
-            const Colour &mean = lowPass[std::size_t(by) * grid.widthBlocks + bx];
-            Colour a, b;
-            for (int i = 0; i < 4; ++i) {
-                a[i] = std::clamp(mean[i] + low * axis[i], 0.0f, 255.0f);
-                b[i] = std::clamp(mean[i] + high * axis[i], 0.0f, 255.0f);
-            }
-            colourWords[std::size_t(by) * grid.widthBlocks + bx] = packColourA(a) | packColourB(b) << 16;
-        }
+    for (std::size_t block = 0; block < blockCount; ++block)
+        colourWords[block] = packColourA(colourA[block]) | packColourB(colourB[block]) << 16;
 
-    // What the decoder makes of colours A and B alone at every pixel: all-A and all-B modulation
-    // (every bit set is full B at either bit count).
-    const int width = grid.width(), height = grid.height();
-    const uint32_t allB = 0xFFFFFFFFu;
+    // The final modulation against what the decoder makes of the quantised colours: all-A and all-B
+    // modulation (every bit set is full B at either bit count).
     std::optional<Image> onlyA =
         PVRTCDecoder::decode(assembleBlocks(grid, colourWords, std::vector<uint32_t>(blockCount, 0)), width,
                              height, bitsPerPixel, true);
-    std::optional<Image> onlyB =
-        PVRTCDecoder::decode(assembleBlocks(grid, colourWords, std::vector<uint32_t>(blockCount, allB)),
-                             width, height, bitsPerPixel, true);
+    std::optional<Image> onlyB = PVRTCDecoder::decode(
+        assembleBlocks(grid, colourWords, std::vector<uint32_t>(blockCount, 0xFFFFFFFFu)), width, height,
+        bitsPerPixel, true);
     if (!onlyA || !onlyB)
         return {};
-
-    const int levels = bitsPerPixel == 4 ? 4 : 2;
-    const float weights4[] = {0, 3, 5, 8}, weights2[] = {0, 8};
-    const float *weights = bitsPerPixel == 4 ? weights4 : weights2;
     std::vector<uint32_t> modulationWords(blockCount, 0);
-    for (int by = 0; by < grid.heightBlocks; ++by)
-        for (int bx = 0; bx < grid.widthBlocks; ++bx) {
-            uint32_t bits = 0;
-            int shift = 0;
-            forEachPixelOfBlock(bx, by, [&](int x, int y) {
-                Colour c = source(x, y);
+    for (std::size_t block = 0; block < blockCount; ++block) {
+        int x0 = int(block % std::size_t(grid.widthBlocks)) * grid.blockWidth;
+        int y0 = int(block / std::size_t(grid.widthBlocks)) * 4;
+        uint32_t bits = 0;
+        int shift = 0;
+        for (int y = y0; y < y0 + 4; ++y)
+            for (int x = x0; x < x0 + grid.blockWidth; ++x) {
+                const Colour &c = pixels[std::size_t(y) * width + x];
                 const uint8_t *pa = onlyA->pixel(x, y), *pb = onlyB->pixel(x, y);
-                int best = 0;
+                uint32_t best = 0;
                 float bestError = INFINITY;
-                for (int code = 0; code < levels; ++code) {
+                for (uint32_t code = 0; code < weights.size(); ++code) {
                     float error = 0;
                     for (int i = 0; i < 4; ++i) {
                         float v =
-                            (float(pa[i]) * (8 - weights[code]) + float(pb[i]) * weights[code]) / 8.0f - c[i];
+                            (float(pa[i]) * (8 - weights[code]) + float(pb[i]) * weights[code]) / 8 - c[i];
                         error += v * v;
                     }
                     if (error < bestError) {
@@ -215,11 +292,11 @@ std::vector<uint8_t> PVRTCEncoder::encode(const Image &image, int bitsPerPixel) 
                         best = code;
                     }
                 }
-                bits |= uint32_t(best) << shift;
+                bits |= best << shift;
                 shift += bitsPerPixel == 4 ? 2 : 1;
-            });
-            modulationWords[std::size_t(by) * grid.widthBlocks + bx] = bits;
-        }
+            }
+        modulationWords[block] = bits;
+    }
     return assembleBlocks(grid, colourWords, modulationWords);
 }
 

@@ -7,10 +7,11 @@
 
 namespace qz {
 
-// A simple PVRTC1 compressor for fixtures and resources: per block a low-pass colour pushed apart
-// along the block's main axis of detail gives colours A and B, and each pixel takes the modulation
-// that comes closest once the decoder has blended the neighbouring blocks. Quality is modest; the
-// output is plain PVRTC1 with the modulation mode bit clear (4 weights at 4 bpp, 1 bit at 2 bpp).
+// A simple PVRTC1 compressor for fixtures and resources. Colours A and B of each block start at the
+// two ends of the main axis of the colours the block reaches, then a few rounds alternate the best
+// modulation per pixel with least-squares colours per block; the last modulation is chosen against
+// the decoder's own output. The blocks use the plain modes only (mode bit clear: four weights at
+// 4 bpp, one bit per pixel at 2 bpp). Quality is modest, the output is valid PVRTC1.
 class PVRTCEncoder {
 public:
     // Morton-ordered blocks of one level; empty unless width and height are powers of two.

@@ -6,6 +6,9 @@
 
 namespace qz {
 
+// Depth from 1 (near) to 0 (far) when the device has clip control; GL's default otherwise.
+void setClipControl(bool reversedDepth);
+
 // Debug builds check every call site that matters; release builds cost nothing.
 #ifndef NDEBUG
 void qzCheckGLError(const char *what);

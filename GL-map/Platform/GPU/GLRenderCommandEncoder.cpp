@@ -34,7 +34,22 @@ GLenum glPrimitive(GPUPrimitiveType type) {
     return GL_TRIANGLES;
 }
 
-GLenum glCompare(GPUCompareFunction function) {
+GLenum glCompare(GPUCompareFunction function, bool reversedDepth) {
+    if (reversedDepth) {
+        // Nearer is larger: mirror the ordering comparisons.
+        switch (function) {
+        case GPUCompareFunction::less:
+            return GL_GREATER;
+        case GPUCompareFunction::lessEqual:
+            return GL_GEQUAL;
+        case GPUCompareFunction::greater:
+            return GL_LESS;
+        case GPUCompareFunction::greaterEqual:
+            return GL_LEQUAL;
+        default:
+            break;
+        }
+    }
     switch (function) {
     case GPUCompareFunction::never:
         return GL_NEVER;
@@ -79,8 +94,9 @@ std::vector<std::uint32_t> readIndices(const GPUBuffer &buffer, std::size_t offs
 
 GLRenderCommandEncoder::GLRenderCommandEncoder(std::shared_ptr<GPUCommandQueue> queue,
                                                const GPURenderPassDescriptor &descriptor)
-    : queue_(std::move(queue)) {
+    : queue_(std::move(queue)), reversedDepth_(queue_->device()->capabilities().hasReversedDepth) {
     GPUDrawable &drawable = *descriptor.drawable;
+    setClipControl(reversedDepth_);
     glBindFramebuffer(GL_FRAMEBUFFER, drawable.renderFramebuffer());
     glViewport(0, 0, drawable.width(), drawable.height());
     // A host may have left any state behind; start from the encoder's defaults.
@@ -91,7 +107,7 @@ GLRenderCommandEncoder::GLRenderCommandEncoder(std::shared_ptr<GPUCommandQueue> 
     glDepthMask(GL_TRUE);
     glClearColor(static_cast<GLfloat>(descriptor.clearColor[0]), static_cast<GLfloat>(descriptor.clearColor[1]),
                  static_cast<GLfloat>(descriptor.clearColor[2]), static_cast<GLfloat>(descriptor.clearColor[3]));
-    glClearDepthf(static_cast<GLfloat>(descriptor.clearDepth));
+    glClearDepthf(static_cast<GLfloat>(reversedDepth_ ? 1 - descriptor.clearDepth : descriptor.clearDepth));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
@@ -124,7 +140,7 @@ void GLRenderCommandEncoder::setTriangleFillMode(GPUTriangleFillMode mode) { fil
 void GLRenderCommandEncoder::setDepthStencilState(const std::shared_ptr<GPUDepthStencilState> &state) {
     if (!state)
         return;
-    glDepthFunc(glCompare(state->descriptor().depthCompareFunction));
+    glDepthFunc(glCompare(state->descriptor().depthCompareFunction, reversedDepth_));
     glDepthMask(state->descriptor().depthWriteEnabled ? GL_TRUE : GL_FALSE);
 }
 
@@ -294,6 +310,8 @@ void GLRenderCommandEncoder::endEncoding() {
     if (ended_)
         return;
     ended_ = true;
+    if (reversedDepth_)
+        setClipControl(false);
     glBindVertexArray(0);
     glUseProgram(0);
     glDepthMask(GL_TRUE);

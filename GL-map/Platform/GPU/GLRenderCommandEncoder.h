@@ -60,6 +60,7 @@ private:
     std::array<BufferSlot, BUFFER_SLOTS> vertexSlots_;
     std::array<BufferSlot, BUFFER_SLOTS> fragmentSlots_;
     GPUTriangleFillMode fillMode_ = GPUTriangleFillMode::fill;
+    bool reversedDepth_ = false;
     bool ended_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "Support/Log.h"
 
 #include <EGL/egl.h>
+#include <cstdlib>
 #include <cstring>
 
 namespace qz {
@@ -27,7 +28,13 @@ void qzCheckGLError(const char *what) {
 
 namespace {
 PFNGLOBJECTLABELKHRPROC objectLabelFunction = nullptr;
+PFNGLCLIPCONTROLEXTPROC clipControlFunction = nullptr;
 } // namespace
+
+void setClipControl(bool reversedDepth) {
+    if (clipControlFunction)
+        clipControlFunction(GL_LOWER_LEFT_EXT, reversedDepth ? GL_ZERO_TO_ONE_EXT : GL_NEGATIVE_ONE_TO_ONE_EXT);
+}
 
 std::shared_ptr<GPUDevice> GPUDevice::createWithCurrentContext() {
     const GLubyte *version = glGetString(GL_VERSION);
@@ -51,6 +58,10 @@ std::shared_ptr<GPUDevice> GPUDevice::createWithCurrentContext() {
     if (extensions && std::strstr(extensions, "GL_KHR_debug")) {
         objectLabelFunction = reinterpret_cast<PFNGLOBJECTLABELKHRPROC>(eglGetProcAddress("glObjectLabelKHR"));
         caps.hasDebugLabels = objectLabelFunction != nullptr;
+    }
+    if (extensions && std::strstr(extensions, "GL_EXT_clip_control") && !std::getenv("QZ_NO_REVERSED_DEPTH")) {
+        clipControlFunction = reinterpret_cast<PFNGLCLIPCONTROLEXTPROC>(eglGetProcAddress("glClipControlEXT"));
+        caps.hasReversedDepth = clipControlFunction != nullptr;
     }
     return device;
 }
@@ -84,6 +95,7 @@ std::shared_ptr<GPULibrary> GPUDevice::newDefaultLibrary(std::string &error) {
     auto library = GPULibrary::loadDefault(error);
     if (!library)
         return nullptr;
+    library->setReversedDepth(capabilities_.hasReversedDepth);
     return std::make_shared<GPULibrary>(std::move(*library));
 }
 

@@ -27,6 +27,9 @@ struct GPUCapabilities {
     int maxVertexStorageBlocks = 0;
     int maxSamples = 1;
     bool hasDebugLabels = false;
+    // Clip control lets depth run from 1 at the near plane to 0 at the far plane, where float
+    // depth keeps its precision across the globe's range of distances.
+    bool hasReversedDepth = false;
 };
 
 // Makes GPU objects. Any thread may call it, as on other GPU APIs; the GL work of objects made or

@@ -28,6 +28,7 @@ std::string GPUFunction::compiledSource() const {
     text << "#version 310 es\n"
          << "#define FUNCTION_CONSTANT_0 " << (constant0 ? 1 : 0) << "\n"
          << "#define FUNCTION_CONSTANT_1 " << (constant1 ? 1 : 0) << "\n"
+         << "#define QZ_REVERSED_DEPTH " << (reversedDepth ? 1 : 0) << "\n"
          << (stage == GPUShaderStage::vertex ? "#define QZ_VERTEX_SHADER\n" : "#define QZ_FRAGMENT_SHADER\n")
          << "precision highp float;\nprecision highp int;\n"
          << "precision highp sampler2D;\nprecision highp samplerCube;\n"
@@ -89,6 +90,7 @@ std::shared_ptr<GPUFunction> GPULibrary::newFunction(const std::string &name, bo
     function->constant0 = constant0;
     function->constant1 = constant1;
     function->prelude = prelude_;
+    function->reversedDepth = reversedDepth_;
     return function;
 }
 

@@ -16,6 +16,7 @@ struct GPUFunction {
     std::string source;
     bool constant0 = false;
     bool constant1 = false;
+    bool reversedDepth = false;
     // The library's shared declarations, compiled ahead of every function.
     std::shared_ptr<const std::string> prelude;
 
@@ -36,10 +37,13 @@ public:
     std::shared_ptr<GPUFunction> newFunction(const std::string &name) const;
     std::shared_ptr<GPUFunction> newFunction(const std::string &name, bool constant0, bool constant1) const;
     const std::string &prelude() const { return *prelude_; }
+    // Functions compile with QZ_REVERSED_DEPTH 1: clip depth from 1 at the near plane to 0 at the far.
+    void setReversedDepth(bool reversed) { reversedDepth_ = reversed; }
 
 private:
     std::map<std::string, std::string> sources_;
     std::shared_ptr<const std::string> prelude_;
+    bool reversedDepth_ = false;
 };
 
 } // namespace qz

@@ -83,6 +83,9 @@ bool writeJPEGRows(JPEGWriter &writer, const Image &image, int quality) {
     info->in_color_space = JCS_EXT_RGBA;
     jpeg_set_defaults(info);
     jpeg_set_quality(info, std::clamp(quality, 1, 100), TRUE);
+    // Full-resolution chroma: fixtures are small and sharp.
+    for (int i = 0; i < info->num_components; ++i)
+        info->comp_info[i].h_samp_factor = info->comp_info[i].v_samp_factor = 1;
     jpeg_start_compress(info, TRUE);
     while (info->next_scanline < info->image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(image.pixel(0, int(info->next_scanline)));

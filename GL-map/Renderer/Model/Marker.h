@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Math/Intersection/BoundingSphere.h"
 #include "Math/LatLon.h"
 #include "Math/Transform.h"
 
@@ -29,6 +30,13 @@ public:
     void setSelected(bool selected) { selected_ = selected; }
 
     const std::shared_ptr<Transform> &transform() const { return transform_; }
+    // World-space sphere for culling and picking.
+    const BoundingSphere &boundingSphere() const { return boundingSphere_; }
+    void setBoundingSphere(const BoundingSphere &sphere) { boundingSphere_ = sphere; }
+
+    // Per-frame update; subclasses move the marker here and return true when it moved. The base
+    // marker does not move by itself.
+    virtual bool update(bool force);
 
 private:
     std::string identifier_;
@@ -36,6 +44,7 @@ private:
     LatLon coordinate_;
     bool selected_ = false;
     std::shared_ptr<Transform> transform_;
+    BoundingSphere boundingSphere_;
     bool positionNeedsUpdate_ = true;
 };
 

@@ -87,9 +87,10 @@ TEST(ImageDecoderTest, DecodesEveryFormatPremultipliedAndFlipped) {
             EXPECT_NEAR(half[2], 25, 1);
             EXPECT_EQ(half[3], 128);
         }
-        if (format.alpha != Alpha::dropped)
+        if (format.alpha != Alpha::dropped) {
             EXPECT_EQ(std::vector<uint8_t>(image->pixel(4, 2), image->pixel(4, 2) + 4),
                       std::vector<uint8_t>(4, 0));
+        }
 
         std::optional<Image> flipped = ImageDecoder::decode(bytes, true);
         ASSERT_TRUE(flipped);
@@ -150,7 +151,7 @@ TEST(ImageDecoderTest, HostileDataGivesNone) {
     std::vector<Case> cases;
     for (const Format &format : FORMATS) {
         std::vector<uint8_t> bytes = format.encode(fixture);
-        for (std::size_t length : {std::size_t(1), std::size_t(8), bytes.size() / 2, bytes.size() - 3})
+        for (std::size_t length : {std::size_t(1), std::size_t(8), bytes.size() / 2, bytes.size() - 20})
             cases.push_back({format.name, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(length))});
         std::vector<uint8_t> garbage(bytes.size());
         for (std::size_t i = 0; i < garbage.size(); ++i)

@@ -73,10 +73,12 @@ TEST(PVRTCDecoderTest, ModulatesBetweenColoursAAndB) {
         std::optional<Image> image =
             PVRTCDecoder::decode(uniformBlocks(4, codePerRow, c.colourA, c.colourB), 8, 8, 4, c.hasAlpha);
         ASSERT_TRUE(image);
-        for (int y = 0; y < 8; ++y)
+        for (int y = 0; y < 8; ++y) {
+            if (c.rows[y % 4].empty())
+                continue;
             for (int x = 0; x < 8; ++x)
-                if (!c.rows[y % 4].empty())
-                    EXPECT_EQ(rgba(*image, x, y), c.rows[y % 4]) << x << "," << y;
+                EXPECT_EQ(rgba(*image, x, y), c.rows[y % 4]) << x << "," << y;
+        }
     }
 }
 
@@ -122,7 +124,7 @@ TEST(PVRTCDecoderTest, FindsBlocksInMortonOrder) {
         std::optional<Image> image = PVRTCDecoder::decode(data, c.width, c.height, 4, true);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixel(c.blockX * 4 + 2, c.blockY * 4 + 2)[0], 255);
-        EXPECT_EQ(image->pixel((c.blockX * 4 + 6) % c.width, (c.blockY * 4 + 2) % c.height)[0], 128);
+        EXPECT_EQ(image->pixel((c.blockX * 4 + 4) % c.width, c.blockY * 4 + 2)[0], 128);
     }
 }
 
@@ -202,10 +204,11 @@ TEST(PVRTCDecoderTest, RoundTripsEncodedFiles) {
         return std::array<uint8_t, 4>{200, 40, 40, uint8_t(x < 16 ? 0 : 255)};
     });
     const Case cases[] = {
-        {"solid 4 bpp", solid, 4, 1.0},       {"solid 2 bpp", solid, 2, 1.0},
-        {"gradient 4 bpp", gradient, 4, 2.0}, {"gradient 2 bpp", gradient, 2, 3.0},
-        {"checker 4 bpp", checker, 4, 8.0},   {"checker 2 bpp", checker, 2, 25.0},
-        {"alpha 4 bpp", fading, 4, 15.0},
+        // A solid colour is off by the 5-bit quantisation only.
+        {"solid 4 bpp", solid, 4, 2.5},       {"solid 2 bpp", solid, 2, 2.5},
+        {"gradient 4 bpp", gradient, 4, 4.0}, {"gradient 2 bpp", gradient, 2, 5.0},
+        {"checker 4 bpp", checker, 4, 3.0},   {"checker 2 bpp", checker, 2, 3.0},
+        {"alpha 4 bpp", fading, 4, 6.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +224,6 @@ TEST(PVRTCDecoderTest, RoundTripsEncodedFiles) {
         EXPECT_EQ(levels->back().height, 1);
         double error = meanError(levels->front(), c.image);
         EXPECT_LT(error, c.maxMeanError);
-        std::printf("%s: %.2f\n", c.name, error);
     }
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Math/Rect.h"
+#include "Math/Vector2.h"
+#include "PThreadMutex.h"
+#include "Tiles/MapTileCoord.h"
+#include "Tiles/MapTileImagery.h"
+
+#include <memory>
+#include <optional>
+
+namespace qz {
+
+class Map;
+class MapTileMesh;
+
+// One tile of the globe: its bounds, its imagery states, its proxies and its mesh.
+class MapTile : public std::enable_shared_from_this<MapTile> {
+public:
+    MapTile(Map &map, const MapTileCoord &coord);
+    ~MapTile();
+    MapTile(const MapTile &) = delete;
+    MapTile &operator=(const MapTile &) = delete;
+
+    Map &map() const { return map_; }
+    const MapTileCoord &coord() const { return coord_; }
+    // South-west corner in projected coordinates, north positive.
+    Vector2 tileOrigin() const;
+    // Projected bounds with y growing southwards.
+    Rect boundsMeters() const;
+    const std::optional<MapTileCoord> &proxyCoord() const { return proxyCoord_; }
+    void setProxyCoord(std::optional<MapTileCoord> coord) { proxyCoord_ = std::move(coord); }
+    const std::optional<MapTileCoord> &terrainProxyCoord() const { return terrainProxyCoord_; }
+    void setTerrainProxyCoord(std::optional<MapTileCoord> coord) { terrainProxyCoord_ = std::move(coord); }
+
+    PThreadMutex &mutex() const { return *mutex_; }
+    MapTileImagery &rasterImageryState() { return rasterImageryState_; }
+    MapTileImagery &terrainImageryState() { return terrainImageryState_; }
+
+    // Created on first use.
+    const std::shared_ptr<MapTileMesh> &mapTileMesh();
+    bool hasMesh() const;
+
+    bool isLoaded() const;
+    bool isLoading() const;
+
+    std::shared_ptr<MapTile> northWestChild();
+    std::shared_ptr<MapTile> northEastChild();
+    std::shared_ptr<MapTile> southWestChild();
+    std::shared_ptr<MapTile> southEastChild();
+
+    void loadRasterImagery();
+    void loadTerrainImagery();
+    // Releases the mesh (and its share of the texture) and cancels the requests.
+    void freeResources();
+
+    // Links of the replacement queue, held weakly.
+    std::shared_ptr<MapTile> replacementNext() const { return replacementNext_.lock(); }
+    std::shared_ptr<MapTile> replacementPrev() const { return replacementPrev_.lock(); }
+    void setReplacementNext(const std::shared_ptr<MapTile> &tile) { replacementNext_ = tile; }
+    void setReplacementPrev(const std::shared_ptr<MapTile> &tile) { replacementPrev_ = tile; }
+
+private:
+    std::shared_ptr<MapTile> child(int dx, int dy);
+    void applyRasterTexture(const std::shared_ptr<class Texture> &texture);
+
+    Map &map_;
+    MapTileCoord coord_;
+    std::shared_ptr<PThreadMutex> mutex_;
+    Vector2 tileOrigin_;
+    Rect boundsMeters_;
+    std::optional<MapTileCoord> proxyCoord_;
+    std::optional<MapTileCoord> terrainProxyCoord_;
+    std::weak_ptr<MapTile> replacementNext_;
+    std::weak_ptr<MapTile> replacementPrev_;
+    MapTileImagery rasterImageryState_;
+    MapTileImagery terrainImageryState_;
+    std::shared_ptr<MapTileMesh> mapTileMesh_;
+};
+
+} // namespace qz

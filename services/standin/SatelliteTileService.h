@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SatelliteImagery.h"
+#include "StandinConfig.h"
+#include "TileService.h"
+
+#include <memory>
+
+namespace qz {
+
+// GET /satTile.jpg?x=&y=&z= : JPEG satellite tiles, y counting rows from the south edge.
+class SatelliteTileService : public TileService {
+public:
+    static constexpr std::string_view PATH = "/satTile.jpg";
+    static constexpr int JPEG_QUALITY = 85;
+
+    // Loads the imagery now; without it the service answers 503.
+    explicit SatelliteTileService(const StandinConfig &config);
+
+    bool hasImagery() const { return imagery_ != nullptr; }
+
+    bool matches(std::string_view path) const override { return path == PATH; }
+    StandinResponse respond(const StandinRequest &request) override;
+
+    // The encoded tile, bypassing the disk cache; empty without imagery.
+    std::vector<uint8_t> renderTile(const TileAddress &tile) const;
+
+private:
+    std::shared_ptr<const SatelliteImagery> imagery_;
+};
+
+} // namespace qz

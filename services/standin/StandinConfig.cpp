@@ -1,0 +1,31 @@
+#include "StandinConfig.h"
+
+#include <cstdlib>
+
+namespace qz {
+
+std::filesystem::path StandinConfig::satelliteImagePath() const {
+    return dataDirectory / "npm/three-globe-2.45.6/package/example/img/earth-blue-marble.jpg";
+}
+
+std::filesystem::path StandinConfig::elevationPath() const {
+    return dataDirectory / "deb/ferret-datasets/usr/share/ferret-vis/data/etopo5.cdf";
+}
+
+std::filesystem::path StandinConfig::defaultDataDirectory() {
+    // scripts/fetch-data.sh fills $QZ_DATA_CACHE when it is set.
+    const char *fetched = std::getenv("QZ_DATA_CACHE");
+    return fetched && *fetched ? std::filesystem::path(fetched) : std::filesystem::path(QZ_DATA_CACHE_DIR);
+}
+
+std::filesystem::path StandinConfig::defaultCacheDirectory() {
+    const char *cacheHome = std::getenv("XDG_CACHE_HOME");
+    if (cacheHome && *cacheHome)
+        return std::filesystem::path(cacheHome) / "quorza3d/standin";
+    const char *home = std::getenv("HOME");
+    if (home && *home)
+        return std::filesystem::path(home) / ".cache/quorza3d/standin";
+    return std::filesystem::temp_directory_path() / "quorza3d-standin";
+}
+
+} // namespace qz

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qz {
+
+// The engine's default terrain key, so that an unconfigured engine and stand-in agree.
+inline constexpr const char *DEFAULT_TERRAIN_KEY = "Tq7VbWn2KsPdXe4HuJ9c";
+
+struct StandinConfig {
+    // Loopback only unless asked: the stand-in is for this machine.
+    std::string bindAddress = "127.0.0.1";
+    // 0 takes a free port.
+    int port = 0;
+    // The folder scripts/fetch-data.sh fills (npm/ and deb/ below it).
+    std::filesystem::path dataDirectory = defaultDataDirectory();
+    // Finished tiles; empty turns the disk cache off.
+    std::filesystem::path cacheDirectory = defaultCacheDirectory();
+    std::string terrainKey = DEFAULT_TERRAIN_KEY;
+    // Requests served at once.
+    int threadCount = 8;
+
+    std::filesystem::path satelliteImagePath() const;
+    std::filesystem::path elevationPath() const;
+
+    // $QZ_DATA_CACHE, else the build tree's data cache.
+    static std::filesystem::path defaultDataDirectory();
+    // $XDG_CACHE_HOME/quorza3d/standin, else ~/.cache/quorza3d/standin.
+    static std::filesystem::path defaultCacheDirectory();
+};
+
+} // namespace qz

@@ -1,0 +1,248 @@
+#include "Camera/PanGestureHandler.h"
+#include "Camera/PinchGestureHandler.h"
+#include "Camera/PitchGestureHandler.h"
+#include "Camera/RotationGestureHandler.h"
+
+#include "../Platform/Gestures/GestureTestSupport.h"
+#include "Camera/MapCamera.h"
+#include "Camera/MapCameraGlobeSpinAnimation.h"
+#include "Camera/MapCameraMomentumAnimation.h"
+#include "Camera/MapCameraOrbitAnimation.h"
+#include "Camera/MapCameraPitchMomentumAnimation.h"
+#include "Camera/MapCameraZoomMomentumAnimation.h"
+#include "Camera/MomentumCalculator.h"
+#include "Map.h"
+#include "Math/GlobeProjection.h"
+#include "Platform/Gestures/PanGestureRecognizer.h"
+#include "Platform/Gestures/PinchGestureRecognizer.h"
+#include "Platform/Gestures/RotationGestureRecognizer.h"
+#include "Platform/Gestures/TwoFingerDragGestureRecognizer.h"
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+using test::Touches;
+using test::twoFingers;
+
+constexpr double FRAME = 1.0 / 30;
+
+TEST(MomentumCalculatorTest, VelocityOverTheLatestSixSamples) {
+    MomentumCalculator<Vector2> pan(0.04);
+    for (int i = 0; i <= 7; ++i)
+        pan.add(Vector2(i < 2 ? 1000 : 60 * (i - 2), 0), 0.02 * (i - 2));
+    EXPECT_EQ(pan.values.size(), 6u);
+    // 300 points over 0.1 s, in frames of 15 ms / 0.04.
+    EXPECT_NEAR(pan.velocity().x, 1.8, 1e-12);
+    EXPECT_EQ(pan.velocity().y, 0);
+
+    MomentumCalculator<double> zoom(1.5);
+    EXPECT_EQ(zoom.velocity(), 0);
+    zoom.add(100, 3);
+    EXPECT_EQ(zoom.velocity(), 0);
+    zoom.add(200, 3);
+    EXPECT_EQ(zoom.velocity(), 0);
+    MomentumCalculator<Vector2> stalled(1);
+    stalled.add(Vector2(0, 0), 1);
+    stalled.add(Vector2(0, 5), 1);
+    EXPECT_EQ(stalled.velocity(), Vector2::zero());
+}
+
+// The gesture set as the map view wires it: recognisers, handlers and the shared handler names.
+struct GestureFixture : testing::Test {
+    Map map{{}, 800, 600};
+    MapCamera &camera = map.camera();
+    std::shared_ptr<PanGestureRecognizer> panRecognizer = std::make_shared<PanGestureRecognizer>();
+    std::shared_ptr<PinchGestureRecognizer> pinchRecognizer = std::make_shared<PinchGestureRecognizer>();
+    std::shared_ptr<RotationGestureRecognizer> rotationRecognizer =
+        std::make_shared<RotationGestureRecognizer>();
+    std::shared_ptr<TwoFingerDragGestureRecognizer> dragRecognizer =
+        std::make_shared<TwoFingerDragGestureRecognizer>();
+    std::shared_ptr<PanGestureHandler> pan = std::make_shared<PanGestureHandler>(map, panRecognizer);
+    std::shared_ptr<PinchGestureHandler> pinch = std::make_shared<PinchGestureHandler>(map, pinchRecognizer);
+    std::shared_ptr<RotationGestureHandler> rotation =
+        std::make_shared<RotationGestureHandler>(map, rotationRecognizer);
+    std::shared_ptr<PitchGestureHandler> pitch = std::make_shared<PitchGestureHandler>(map, dragRecognizer);
+
+    GestureFixture() {
+        panRecognizer->setMaximumNumberOfTouches(1);
+        panRecognizer->setAction([this](GestureRecognizer &) { pan->handle(); });
+        pinchRecognizer->setAction([this](GestureRecognizer &) { pinch->handle(); });
+        rotationRecognizer->setAction([this](GestureRecognizer &) { rotation->handle(); });
+        dragRecognizer->setAction([this](GestureRecognizer &) { pitch->handle(); });
+        const GestureHandler::Gestures gestures{
+            {"pan", pan}, {"pinch", pinch}, {"rotation", rotation}, {"pitch", pitch}};
+        for (GestureHandler *handler : {(GestureHandler *)pan.get(), (GestureHandler *)pinch.get(),
+                                        (GestureHandler *)rotation.get(), (GestureHandler *)pitch.get()})
+            handler->setGestures(gestures);
+        map.update(FRAME);
+    }
+
+    std::optional<Vector3> globeAt(Vector2 point) const {
+        return camera.cartesianAtViewportPoint(point / Vector2(800, 600));
+    }
+
+    // One finger down at x - 24, past the pan threshold at x - 12 (t = -0.02), then on at even steps
+    // from x (t = 0) to x + span (t = 0.1), where it lifts.
+    void flick(double x, double y, double span) {
+        panRecognizer->touchesBegan(Touches{{1, {x - 24, y}}}, -0.04);
+        panRecognizer->touchesMoved(Touches{{1, {x - 12, y}}}, -0.02);
+        for (int k = 0; k < 5; ++k)
+            panRecognizer->touchesMoved(Touches{{1, {x + k * span / 5, y}}}, k * 0.02);
+        panRecognizer->touchesEnded(Touches{{1, {x + span, y}}}, 0.1);
+    }
+};
+
+TEST_F(GestureFixture, PanKeepsTheTouchedPointUnderTheFingerUntilItLeavesTheGlobe) {
+    const Vector3 touched = *globeAt({400, 300});
+    panRecognizer->touchesBegan(Touches{{1, {400, 300}}}, 0);
+    panRecognizer->touchesMoved(Touches{{1, {420, 310}}}, 0.1);
+    panRecognizer->touchesMoved(Touches{{1, {480, 340}}}, 0.2);
+    map.update(FRAME);
+    EXPECT_NEAR((*globeAt({480, 340}) - touched).length(), 0, 1e-6);
+
+    const Quaternion lastOnGlobe = camera.transform()->rot();
+    panRecognizer->touchesMoved(Touches{{1, {5, 5}}}, 0.3);
+    map.update(FRAME);
+    EXPECT_EQ(camera.transform()->rot(), lastOnGlobe);
+    panRecognizer->touchesMoved(Touches{{1, {420, 310}}}, 0.4);
+    map.update(FRAME);
+    EXPECT_NEAR((*globeAt({420, 310}) - touched).length(), 0, 1e-6);
+}
+
+TEST_F(GestureFixture, PanStartingInSpaceMovesNothing) {
+    const Quaternion rotation = camera.transform()->rot();
+    ASSERT_FALSE(globeAt({40, 300}));
+    flick(40, 300, 500);
+    EXPECT_FALSE(pan->isValid());
+    EXPECT_EQ(camera.transform()->rot(), rotation);
+    EXPECT_FALSE(camera.animation());
+}
+
+TEST_F(GestureFixture, FlickStartsMomentumOnlyWhenFastEnough) {
+    struct Case {
+        double span;
+        double speed; // 0: no momentum
+    };
+    const Case cases[] = {{300, 1.35}, {20, 0}, {-200, 0.9}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.span);
+        camera.setAnimation(nullptr);
+        flick(c.span > 0 ? 250 : 550, 300, c.span);
+        auto momentum = std::dynamic_pointer_cast<MapCameraMomentumAnimation>(camera.animation());
+        if (c.speed == 0) {
+            EXPECT_FALSE(camera.animation());
+            continue;
+        }
+        ASSERT_TRUE(momentum);
+        EXPECT_NEAR(momentum->velocity(), c.speed, 1e-9);
+        EXPECT_EQ(momentum->friction(), 0.92);
+        EXPECT_TRUE(approxEqual(momentum->rotation(),
+                                Quaternion::getRotation(pan->startCartesian(), pan->previousCartesian())));
+    }
+}
+
+TEST_F(GestureFixture, PanStopsCancellableAnimationsOnly) {
+    const Vector3 target = GlobeProjection().latLonToWorldPosition(LatLon(20, 20));
+    camera.setAnimation(std::make_shared<MapCameraOrbitAnimation>(camera, target, 3000, 30));
+    map.update(FRAME);
+    flick(350, 300, 20);
+    EXPECT_FALSE(camera.animation());
+
+    auto spin = std::make_shared<MapCameraGlobeSpinAnimation>(camera, 10, false);
+    camera.setAnimation(spin);
+    flick(350, 300, 20);
+    EXPECT_EQ(camera.animation(), spin);
+}
+
+TEST_F(GestureFixture, PinchZoomsAboutTheFingersAndFadesTiltWhenZoomingOut) {
+    struct Case {
+        double startHeight, scale, expectedTilt;
+    };
+    const Case cases[] = {
+        {2000, 0.8, 40 * (1 - (2500 - 1275.6274) / 5102.5096)},
+        {6000, 0.8, 40},  // above 6378.137 units the tilt stays
+        {2000, 1.25, 40}, // zooming in
+        {1000, 0.9, 40},  // still below 1275.6274
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.startHeight << " / " << c.scale);
+        camera.setAnimation(nullptr);
+        camera.setHeightAboveEarth(c.startHeight);
+        camera.setTilt(40);
+        map.update(FRAME);
+        const Vector3 anchor = *globeAt({400, 300});
+        pinchRecognizer->beginDirectGesture({400, 300}, 0);
+        ASSERT_TRUE(pinch->isValid());
+        pinchRecognizer->updateDirect(c.scale, {430, 320}, 0.1);
+        EXPECT_NEAR(camera.heightAboveEarth(), c.startHeight / c.scale, 1e-9);
+        EXPECT_NEAR(camera.tilt(), c.expectedTilt, 1e-9);
+        map.update(FRAME);
+        EXPECT_NEAR((*globeAt({430, 320}) - anchor).length(), 0, 1e-6);
+        pinchRecognizer->endDirectGesture(0.2);
+    }
+}
+
+TEST_F(GestureFixture, EndingAPinchAlwaysInstallsZoomMomentum) {
+    pinchRecognizer->beginDirectGesture({400, 300}, 0);
+    pinchRecognizer->endDirectGesture(0.1);
+    auto zoom = std::dynamic_pointer_cast<MapCameraZoomMomentumAnimation>(camera.animation());
+    ASSERT_TRUE(zoom);
+    EXPECT_EQ(zoom->velocity(), 0);
+    EXPECT_EQ(zoom->friction(), 0.75);
+
+    // The speed is measured from the first change to the end of the gesture.
+    const double start = camera.heightAboveEarth();
+    pinchRecognizer->beginDirectGesture({400, 300}, 1);
+    pinchRecognizer->updateDirect(1.25, {400, 300}, 1.0);
+    pinchRecognizer->updateDirect(2, {400, 300}, 1.1);
+    pinchRecognizer->endDirectGesture(1.1);
+    zoom = std::dynamic_pointer_cast<MapCameraZoomMomentumAnimation>(camera.animation());
+    ASSERT_TRUE(zoom);
+    EXPECT_NEAR(zoom->velocity(), (start / 2 - start / 1.25) / (100.0 / 15 / 1.5), 1e-9);
+}
+
+TEST_F(GestureFixture, RotationFollowsTheFingersOncePastTheThreshold) {
+    camera.setHeading(1);
+    rotationRecognizer->beginDirectGesture({400, 300}, 0);
+    struct Step {
+        double rotationDegrees, heading;
+    };
+    const Step steps[] = {
+        {3, 1}, {-3.4, 1}, {10, 1 + 10 * DEG2RAD}, {2, 1 + 2 * DEG2RAD}, {-20, 1 - 20 * DEG2RAD}};
+    for (const Step &step : steps) {
+        rotationRecognizer->updateDirect(step.rotationDegrees * DEG2RAD, {400, 300}, 0.1);
+        EXPECT_NEAR(camera.heading(), step.heading, 1e-12) << step.rotationDegrees;
+    }
+    rotationRecognizer->endDirectGesture(0.2);
+    EXPECT_FALSE(rotation->isValid());
+    EXPECT_FALSE(camera.animation());
+}
+
+TEST_F(GestureFixture, TwoFingerDragTiltsAndExcludesPinchAndRotation) {
+    auto orbit = std::make_shared<MapCameraOrbitAnimation>(camera, *globeAt({400, 300}), 3000, 0);
+    camera.setAnimation(orbit);
+    dragRecognizer->touchesBegan(twoFingers({350, 400}, {450, 400}), 0);
+    dragRecognizer->touchesMoved(twoFingers({350, 400}, {450, 400}), 0.01);
+    dragRecognizer->touchesMoved(twoFingers({350, 360}, {450, 360}), 0.1);
+    ASSERT_TRUE(pitch->isValid());
+    EXPECT_FALSE(pinchRecognizer->isEnabled());
+    EXPECT_FALSE(rotationRecognizer->isEnabled());
+
+    dragRecognizer->touchesMoved(twoFingers({350, 300}, {450, 300}), 0.15);
+    EXPECT_NEAR(camera.tilt(), 12, 1e-9);
+    dragRecognizer->touchesMoved(twoFingers({350, 240}, {450, 240}), 0.2);
+    EXPECT_NEAR(camera.tilt(), 24, 1e-9);
+    EXPECT_EQ(camera.animation(), orbit);
+
+    dragRecognizer->touchesEnded(twoFingers({350, 240}, {450, 240}), 0.25);
+    EXPECT_TRUE(pinchRecognizer->isEnabled());
+    EXPECT_TRUE(rotationRecognizer->isEnabled());
+    auto momentum = std::dynamic_pointer_cast<MapCameraPitchMomentumAnimation>(camera.animation());
+    ASSERT_TRUE(momentum);
+    EXPECT_NEAR(momentum->velocity(), 12 / (100.0 / 15 / 4), 1e-9);
+}
+
+} // namespace
+} // namespace qz
