@@ -15,3 +15,9 @@ if(QZ_SANITIZE)
   target_compile_options(qz_compiler_options INTERFACE -fsanitize=${QZ_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qz_compiler_options INTERFACE -fsanitize=${QZ_SANITIZE})
 endif()
+
+# GCC 12's basic-block vectoriser drops member stores into freshly zeroed records of 16-byte
+# aligned float vectors (the high/low split of tile vertices came out as high only).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(qz_compiler_options INTERFACE -fno-tree-slp-vectorize)
+endif()

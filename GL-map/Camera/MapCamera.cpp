@@ -172,7 +172,7 @@ void MapCamera::updateMatrices() {
     std::shared_ptr<QZMapDelegate> delegate = map_ ? map_->delegate() : nullptr;
     if (delegate)
         delegate->willUpdateCamera(*this);
-    else
+    else if (!animation_ || !animation_->overridesCameraUpdates())
         applyOrbitMatrices();
 
     const Matrix4 &projection = frustum_.projectionMatrix();

@@ -36,6 +36,8 @@ public:
     const MapCameraFrustum &frustum() const { return frustum_; }
     Map *map() const { return map_; }
     const std::optional<MapSceneState> &sceneState() const { return sceneState_; }
+    // Animations that drive the frame themselves (following a marker) write its times here.
+    std::optional<MapSceneState> &sceneState() { return sceneState_; }
     const std::optional<MapCameraState> &prevState() const { return prevState_; }
     void setPrevState(std::optional<MapCameraState> state) { prevState_ = std::move(state); }
     PThreadMutex &mutex() { return mutex_; }

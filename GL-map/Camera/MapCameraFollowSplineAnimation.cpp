@@ -35,9 +35,9 @@ void MapCameraFollowSplineAnimation::update(MapCamera &camera, double currentTS,
 
     if (!camera.sceneState())
         qzFatalError("The follow animation needs the camera's scene state");
-    // The marker's update reads the frame's times; the camera rebuilds its scene state only after
+    // The marker's update reads this frame's times, but the camera rebuilds its scene state only after
     // the animation has run.
-    MapSceneState &sceneState = const_cast<std::optional<MapSceneState> &>(camera.sceneState()).value();
+    MapSceneState &sceneState = camera.sceneState().value();
     sceneState.deltaTime = deltaTime;
     sceneState.currentTS = currentTS;
     marker_->update(true);

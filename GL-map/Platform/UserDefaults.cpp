@@ -2,6 +2,7 @@
 
 #include "Support/Log.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

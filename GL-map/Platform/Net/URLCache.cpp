@@ -112,8 +112,14 @@ private:
 class URLCache::Database {
 public:
     explicit Database(std::filesystem::path file) : file_(std::move(file)) {
-        if (!open() && !recover("cannot be opened"))
-            qzLog("URLCache: no disk cache at " + file_.string() + "; keeping responses in memory only");
+        if (open())
+            return;
+        std::error_code error;
+        if (std::filesystem::exists(file_, error))
+            recover("cannot be read");
+        else
+            qzLog("URLCache: cannot make a disk cache at " + file_.string() +
+                  "; keeping responses in memory only");
     }
     ~Database() { close(); }
 
@@ -247,7 +253,7 @@ private:
     }
 
     // Keeps the unreadable file for a look later and starts an empty one in its place.
-    bool recover(const std::string &reason) {
+    void recover(const std::string &reason) {
         close();
         for (const char *suffix : {"", "-wal", "-shm"}) {
             std::filesystem::path file = file_;
@@ -258,11 +264,11 @@ private:
             if (std::filesystem::exists(file, error))
                 std::filesystem::rename(file, aside, error);
         }
-        qzLog("URLCache: disk cache " + file_.string() + " " + reason +
-              "; moved aside as .corrupt and started anew");
         usage_ = 0;
         clock_ = 0;
-        return open();
+        bool reopened = open();
+        qzLog("URLCache: disk cache " + file_.string() + " " + reason + "; moved aside as .corrupt and " +
+              (reopened ? "started anew" : "keeping responses in memory only"));
     }
 
     // True when the result is a success. A damaged database is rebuilt; other failures (a full
@@ -271,8 +277,7 @@ private:
         if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE)
             return true;
         if (result == SQLITE_CORRUPT || result == SQLITE_NOTADB) {
-            if (!recover("is damaged"))
-                qzLog("URLCache: no disk cache at " + file_.string() + "; keeping responses in memory only");
+            recover("is damaged");
         } else if (!reportedFailure_) {
             reportedFailure_ = true;
             qzLog("URLCache: disk cache " + file_.string() + ": " + sqlite3_errstr(result));

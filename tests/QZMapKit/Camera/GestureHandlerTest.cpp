@@ -3,7 +3,6 @@
 #include "Camera/PitchGestureHandler.h"
 #include "Camera/RotationGestureHandler.h"
 
-#include "../Platform/Gestures/GestureTestSupport.h"
 #include "Camera/MapCamera.h"
 #include "Camera/MapCameraGlobeSpinAnimation.h"
 #include "Camera/MapCameraMomentumAnimation.h"
@@ -13,6 +12,7 @@
 #include "Camera/MomentumCalculator.h"
 #include "Map.h"
 #include "Math/GlobeProjection.h"
+#include "Platform/Gestures/GestureTestSupport.h"
 #include "Platform/Gestures/PanGestureRecognizer.h"
 #include "Platform/Gestures/PinchGestureRecognizer.h"
 #include "Platform/Gestures/RotationGestureRecognizer.h"
@@ -73,9 +73,8 @@ struct GestureFixture : testing::Test {
         dragRecognizer->setAction([this](GestureRecognizer &) { pitch->handle(); });
         const GestureHandler::Gestures gestures{
             {"pan", pan}, {"pinch", pinch}, {"rotation", rotation}, {"pitch", pitch}};
-        for (GestureHandler *handler : {(GestureHandler *)pan.get(), (GestureHandler *)pinch.get(),
-                                        (GestureHandler *)rotation.get(), (GestureHandler *)pitch.get()})
-            handler->setGestures(gestures);
+        for (const auto &[name, handler] : gestures)
+            handler.lock()->setGestures(gestures);
         map.update(FRAME);
     }
 
@@ -95,7 +94,8 @@ struct GestureFixture : testing::Test {
 };
 
 TEST_F(GestureFixture, PanKeepsTheTouchedPointUnderTheFingerUntilItLeavesTheGlobe) {
-    const Vector3 touched = *globeAt({400, 300});
+    // The pan begins, and takes hold of the globe, once the finger has moved 10 points.
+    const Vector3 touched = *globeAt({420, 310});
     panRecognizer->touchesBegan(Touches{{1, {400, 300}}}, 0);
     panRecognizer->touchesMoved(Touches{{1, {420, 310}}}, 0.1);
     panRecognizer->touchesMoved(Touches{{1, {480, 340}}}, 0.2);

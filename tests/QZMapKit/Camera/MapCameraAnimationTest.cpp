@@ -219,6 +219,7 @@ TEST_F(AnimationFixture, PitchAnimationIsLinearAndSetsTheTargetLast) {
 TEST_F(AnimationFixture, ReorientTurnsNorthUpAndLevelsTheTilt) {
     camera.transform()->setRot(Quaternion::fromAxisAngle(Vector4(Vector3(0.3, 0.5, 0.8).normalized(), 1.2)));
     camera.setTilt(30);
+    map.markAsDirty(true);
     map.update(FRAME);
     ASSERT_GT(std::abs(camera.headingNorth() + std::numbers::pi / 2), 0.1);
     const Quaternion start = camera.transform()->rot();

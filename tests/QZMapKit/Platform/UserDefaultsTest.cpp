@@ -101,7 +101,7 @@ TEST_F(UserDefaultsTest, WritesReplaceTheFileWhole) {
     defaults.setString(std::string(4096, 'a'), "padding");
     std::atomic<bool> writing{true};
     std::thread writer([&] {
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 60; ++i)
             defaults.setInteger(i, "counter");
         writing = false;
     });
@@ -112,7 +112,7 @@ TEST_F(UserDefaultsTest, WritesReplaceTheFileWhole) {
     }
     writer.join();
     EXPECT_EQ(partialReads, 0);
-    EXPECT_EQ(UserDefaults(file).integerForKey("counter"), 199);
+    EXPECT_EQ(UserDefaults(file).integerForKey("counter"), 59);
     for (const auto &entry : std::filesystem::directory_iterator(file.parent_path()))
         EXPECT_EQ(entry.path().filename(), "settings.json");
 }

@@ -3,8 +3,8 @@
 #include "Platform/Gestures/RotationGestureRecognizer.h"
 #include "Platform/Gestures/TwoFingerDragGestureRecognizer.h"
 
-#include "GestureTestSupport.h"
 #include "Math/Constants.h"
+#include "Platform/Gestures/GestureTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

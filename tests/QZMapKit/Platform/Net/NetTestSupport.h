@@ -28,10 +28,9 @@ public:
     URLSessionDataTask::CompletionHandler handler() {
         return [this](std::optional<std::vector<std::uint8_t>> data, std::optional<HTTPURLResponse> response,
                       std::optional<URLError> error) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                outcomes_.push_back({std::move(data), std::move(response), std::move(error)});
-            }
+            // Notified under the lock: a waiter that returns may destroy this object at once.
+            std::lock_guard<std::mutex> lock(mutex_);
+            outcomes_.push_back({std::move(data), std::move(response), std::move(error)});
             arrived_.notify_all();
         };
     }
