@@ -3,10 +3,18 @@
 #include "Map.h"
 #include "MapRenderer.h"
 #include "Platform/Dispatch/HeadlessRunLoop.h"
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/GPU/GPUContext.h"
 #include "Platform/GPU/GPUDevice.h"
 #include "Platform/GPU/GPUDrawable.h"
 #include "Platform/GPU/GPUView.h"
+#include "Tiles/MapTile.h"
+#include "Tiles/MapTileQuadtree.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace qz {
 
@@ -45,25 +53,85 @@ void MapSnapshotter::setCamera(const Camera &camera) {
     mapCamera.lookAt(target);
 }
 
+void MapSnapshotter::runFrame(double deltaTime, bool forceDraw) {
+    map_->update(deltaTime);
+    ++statistics_.framesUpdated;
+    if ((map_->needsRedraw() || forceDraw) && map_->renderer()->render()) {
+        ++statistics_.framesDrawn;
+        map_->setNeedsRedraw(false);
+    }
+}
+
+std::optional<Image> MapSnapshotter::lastFrame() {
+    auto drawable = view_->currentDrawable();
+    return drawable ? drawable->readPixels() : std::nullopt;
+}
+
 std::optional<Image> MapSnapshotter::snapshot(int frames) {
     HeadlessRunLoop runLoop(30);
     int remaining = frames < 1 ? 1 : frames;
     runLoop.run(
         remaining,
         [this, &remaining](double deltaTime) {
-            map_->update(deltaTime);
-            ++statistics_.framesUpdated;
             --remaining;
-            if (map_->needsRedraw() || remaining == 0) {
-                if (map_->renderer()->render()) {
-                    ++statistics_.framesDrawn;
-                    map_->setNeedsRedraw(false);
-                }
-            }
+            runFrame(deltaTime, remaining == 0);
         },
         false);
-    auto drawable = view_->currentDrawable();
-    return drawable ? drawable->readPixels() : std::nullopt;
+    return lastFrame();
+}
+
+namespace {
+
+std::vector<std::string> renderKeys(const MapTileQuadtree &quadtree) {
+    std::vector<std::string> keys;
+    for (const auto &tile : quadtree.tileRenderList())
+        keys.push_back(tile->coord().key());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+bool anyTileLoading(const MapTileQuadtree &quadtree) {
+    for (const auto &[coord, tile] : quadtree.inMemoryTiles())
+        if (tile->isLoading())
+            return true;
+    for (const auto &tile : quadtree.topLevelTiles())
+        if (tile->isLoading())
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<Image> MapSnapshotter::snapshotWhenTilesSettle(int frames, double timeoutSeconds) {
+    constexpr int STABLE_FRAMES = 3;
+    const int limit = std::max(frames, static_cast<int>(timeoutSeconds * 30));
+    std::vector<std::string> previous;
+    int stable = 0;
+    int frame = 0;
+    statistics_.tilesSettled = false;
+    using Clock = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 30));
+    auto nextFrame = Clock::now();
+    MainQueue &mainQueue = MainQueue::shared();
+    while (frame < limit && !statistics_.tilesSettled) {
+        // Tile loads arrive on the main queue; serve it until the frame is due.
+        mainQueue.drain();
+        while (Clock::now() < nextFrame)
+            if (mainQueue.waitForWork(nextFrame - Clock::now()))
+                mainQueue.drain();
+        nextFrame += step;
+        // A still camera would never refine: loaded tiles only ask for a redraw.
+        map_->camera().setDirtyMatrices(true);
+        runFrame(1.0 / 30, false);
+        ++frame;
+        const MapTileQuadtree *quadtree = map_->tileQuadtree();
+        const auto keys = renderKeys(*quadtree);
+        stable = keys == previous && !anyTileLoading(*quadtree) ? stable + 1 : 0;
+        previous = keys;
+        statistics_.tilesSettled = frame >= frames && stable >= STABLE_FRAMES;
+    }
+    runFrame(1.0 / 30, true);
+    return lastFrame();
 }
 
 } // namespace qz

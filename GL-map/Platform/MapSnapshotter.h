@@ -28,6 +28,7 @@ public:
     struct Statistics {
         int framesUpdated = 0;
         int framesDrawn = 0;
+        bool tilesSettled = false;
     };
 
     // None, with one line in `error`, when no GL ES 3.1 context can be made.
@@ -41,10 +42,16 @@ public:
     // Runs `frames` frames of 1/30 s, drawing those that need it (always the last), and returns
     // the last frame.
     std::optional<Image> snapshot(int frames);
+    // Runs at least `frames` frames in real time, re-running the tile traversal every frame, until
+    // the tiles to draw stop changing and none is loading (or `timeoutSeconds` pass); returns the
+    // last frame.
+    std::optional<Image> snapshotWhenTilesSettle(int frames, double timeoutSeconds);
     const Statistics &statistics() const { return statistics_; }
 
 private:
     MapSnapshotter() = default;
+    void runFrame(double deltaTime, bool forceDraw);
+    std::optional<Image> lastFrame();
 
     std::unique_ptr<EGLHeadlessContext> context_;
     std::shared_ptr<GPUDevice> device_;

@@ -24,7 +24,8 @@ void main() {
     vDepthScale = logarithmicDepthScale(camera.far);
 
     vec4 raster = mesh.rasterUVOffsetAndScale;
-    vRasterUV = imageUV(raster.xy + raster.zw * vertex.uv);
+    // Tile imagery is uploaded bottom row first, so v = 1 (the north edge) is the image's top row.
+    vRasterUV = raster.xy + raster.zw * vertex.uv;
     vNormal = vertex.normal;
     vVertexColor = mesh.vertexColor;
 }

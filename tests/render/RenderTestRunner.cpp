@@ -12,7 +12,10 @@
 #include "Renderer/Entities/Skybox.h"
 #include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/Sprite.h"
+#include "Platform/UserDefaults.h"
 #include "Renderer/Texture.h"
+#include "StandinServer.h"
+#include "Tiles/MapTileCoord.h"
 #include "Tiles/PoleCapMesh.h"
 
 #include <cstdio>
@@ -125,6 +128,24 @@ int main(int argc, char **argv) {
     }
 
     try {
+        // Scenes with tiles get them from a stand-in service on loopback.
+        std::unique_ptr<qz::StandinServer> standin;
+        const bool tiles = scene->value("tiles", false);
+        if (tiles) {
+            qz::StandinConfig config;
+            config.cacheDirectory.clear();
+            standin = qz::StandinServer::startEmbedded(config);
+            if (!standin) {
+                std::cerr << "render test: the stand-in tile service did not start\n";
+                return 1;
+            }
+            for (const char *key : {qz::MapTileCoord::SATELLITE_ENDPOINT_KEY, qz::MapTileCoord::TERRAIN_ENDPOINT_KEY})
+                qz::UserDefaults::standard().setVolatileValue(standin->url(), key);
+        } else {
+            // No tile requests at all: every tile shows nothing until it has imagery.
+            qz::UserDefaults::standard().setVolatileValue(std::string("unused:"),
+                                                          qz::MapTileCoord::SATELLITE_ENDPOINT_KEY);
+        }
         const auto size = scene->value("size", std::vector<int>{256, 256});
         std::string error;
         auto snapshotter = qz::MapSnapshotter::create(size.at(0), size.at(1), error);
@@ -134,6 +155,7 @@ int main(int argc, char **argv) {
         }
         qz::Map &map = snapshotter->map();
         map.setWireframeModeEnabled(scene->value("wireframe", false));
+        map.setTerrainEnabled(scene->value("terrain", false));
         map.skybox()->setRenderingDisabled(!scene->value("sky", true));
         map.atmosphere()->setRenderingDisabled(!scene->value("atmosphere", true));
         map.sunMesh()->setRenderingDisabled(!scene->value("sun", false));
@@ -149,7 +171,12 @@ int main(int argc, char **argv) {
         view.tilt = camera.value("tilt", 0.0);
         view.heading = camera.value("heading", 0.0);
         snapshotter->setCamera(view);
-        auto actual = snapshotter->snapshot(scene->value("frames", 2));
+        auto actual = tiles ? snapshotter->snapshotWhenTilesSettle(scene->value("frames", 2), 60)
+                            : snapshotter->snapshot(scene->value("frames", 2));
+        if (tiles && !snapshotter->statistics().tilesSettled) {
+            std::cerr << "render test: the tiles did not finish loading\n";
+            return 1;
+        }
         if (!actual) {
             std::cerr << "render test: nothing was drawn\n";
             return 1;

@@ -4,7 +4,10 @@
 #include "Math/Constants.h"
 #include "Platform/Image/ImageEncoder.h"
 #include "Platform/MapSnapshotter.h"
-#include "Renderer/Entities/SphereMesh.h"
+#include "Platform/UserDefaults.h"
+#include "StandinServer.h"
+#include "Tiles/MapTileCoord.h"
+#include "Tiles/MapTileImageCache.h"
 
 #include <charconv>
 #include <cstdio>
@@ -23,8 +26,15 @@ struct Options {
     int frames = 3;
     bool wireframe = false;
     bool dynamicSun = false;
+    bool terrain = false;
+    double timeout = 60;
+    std::string tilesURL;
+    std::string terrainURL;
+    std::string terrainKey;
     std::string output = "qzmap-render.png";
 };
+
+constexpr int EMBEDDED_STANDIN_PORT = 8765;
 
 const char *const USAGE = R"(Usage: qzmap-render [options]
 Draws the globe headless (EGL, OpenGL ES 3.1) and writes the frame as a PNG.
@@ -34,9 +44,14 @@ Draws the globe headless (EGL, OpenGL ES 3.1) and writes the frame as a PNG.
   --tilt DEG         view tilt from straight down, 0-88 (default 0)
   --heading RAD      map rotation in radians (default 0)
   --size WxH         image size in pixels (default 1024x768)
-  --frames N         frames to run before the snapshot (default 3)
+  --frames N         frames to run at least before the snapshot (default 3)
+  --timeout SECONDS  longest wait for the tiles to finish loading (default 60)
+  --terrain          raise the tiles with terrain heights
   --wireframe        draw every mesh as lines
   --dynamic-sun      light the globe from the real sun position now
+  --tiles-url URL    satellite tile service (default: a stand-in started on loopback)
+  --terrain-url URL  terrain tile service (default: the same stand-in)
+  --terrain-key KEY  the terrain service's key
   --output FILE.png  where to write the image (default qzmap-render.png)
   --help             show this help
 )";
@@ -111,6 +126,20 @@ std::optional<Options> parse(int argc, char **argv, bool &help) {
         } else if (argument == "--output") {
             if (!value(options.output))
                 return std::nullopt;
+        } else if (argument == "--timeout") {
+            if (!number(options.timeout, 0, 3600))
+                return std::nullopt;
+        } else if (argument == "--tiles-url") {
+            if (!value(options.tilesURL))
+                return std::nullopt;
+        } else if (argument == "--terrain-url") {
+            if (!value(options.terrainURL))
+                return std::nullopt;
+        } else if (argument == "--terrain-key") {
+            if (!value(options.terrainKey))
+                return std::nullopt;
+        } else if (argument == "--terrain") {
+            options.terrain = true;
         } else if (argument == "--wireframe") {
             options.wireframe = true;
         } else if (argument == "--dynamic-sun") {
@@ -136,6 +165,30 @@ int main(int argc, char **argv) {
     if (!options)
         return 2;
 
+    // Without configured services a stand-in on loopback serves the tiles.
+    qz::UserDefaults &defaults = qz::UserDefaults::standard();
+    std::unique_ptr<qz::StandinServer> standin;
+    if (options->tilesURL.empty() || options->terrainURL.empty()) {
+        // A steady port keeps tile URLs, and so the disk cache's entries, the same from run to run.
+        qz::StandinConfig config;
+        config.port = EMBEDDED_STANDIN_PORT;
+        standin = qz::StandinServer::startEmbedded(config);
+        if (!standin) {
+            config.port = 0;
+            standin = qz::StandinServer::startEmbedded(config);
+        }
+        if (!standin) {
+            std::cerr << "qzmap-render: the stand-in tile service did not start\n";
+            return 1;
+        }
+    }
+    defaults.setVolatileValue(options->tilesURL.empty() ? standin->url() : options->tilesURL,
+                              qz::MapTileCoord::SATELLITE_ENDPOINT_KEY);
+    defaults.setVolatileValue(options->terrainURL.empty() ? standin->url() : options->terrainURL,
+                              qz::MapTileCoord::TERRAIN_ENDPOINT_KEY);
+    if (!options->terrainKey.empty())
+        defaults.setVolatileValue(options->terrainKey, qz::MapTileCoord::TERRAIN_API_KEY_KEY);
+
     std::string error;
     auto snapshotter = qz::MapSnapshotter::create(options->width, options->height, error);
     if (!snapshotter) {
@@ -145,15 +198,10 @@ int main(int argc, char **argv) {
     qz::Map &map = snapshotter->map();
     map.setWireframeModeEnabled(options->wireframe);
     map.setDynamicSunEnabled(options->dynamicSun);
-
-    // The globe's surface until imagery tiles are drawn: an untextured ocean-blue sphere.
-    auto globe = std::make_shared<qz::SphereMesh>(map, qz::Vector3::zero(), qz::EARTH_RADIUS, 128, 64);
-    globe->setColor(qz::Vector4(0.11, 0.27, 0.45, 1));
-    globe->setCullingDisabled(true);
-    map.addPersistentMesh("globe", globe);
+    map.setTerrainEnabled(options->terrain);
 
     snapshotter->setCamera(options->camera);
-    auto image = snapshotter->snapshot(options->frames);
+    auto image = snapshotter->snapshotWhenTilesSettle(options->frames, options->timeout);
     if (!image) {
         std::cerr << "qzmap-render: no frame was drawn\n";
         return 1;
@@ -162,6 +210,11 @@ int main(int argc, char **argv) {
         std::cerr << "qzmap-render: cannot write " << options->output << "\n";
         return 1;
     }
+    const qz::MapTileImageCache &cache = map.tileImageCache();
+    std::cerr << "qzmap-render: " << snapshotter->statistics().framesUpdated << " frames, tiles "
+              << (snapshotter->statistics().tilesSettled ? "complete" : "still loading at the timeout")
+              << "; tile requests: " << cache.nonCacheHits() << " from the network, " << cache.cacheHits()
+              << " from the cache\n";
     std::error_code ec;
     const auto path = std::filesystem::absolute(options->output, ec);
     std::cout << (ec ? options->output : path.string()) << "\n";

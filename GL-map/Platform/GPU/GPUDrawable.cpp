@@ -103,6 +103,9 @@ std::optional<Image> GPUDrawable::readPixels() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     QZ_GL_CHECK("read drawable");
+    // The view is opaque: what blending leaves in the alpha channel is not part of the picture.
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4)
+        image.pixels[i] = 255;
     // GL's rows run from the bottom up.
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
     std::vector<std::uint8_t> row(rowBytes);
