@@ -1,6 +1,6 @@
 #include "TerrainTileService.h"
 
-#include "FastPNGEncoder.h"
+#include "Platform/Image/ImageEncoder.h"
 #include "Support/Log.h"
 
 namespace qz {
@@ -37,7 +37,7 @@ StandinResponse TerrainTileService::respond(const StandinRequest &request) {
 std::vector<uint8_t> TerrainTileService::renderTile(const TileAddress &tile) const {
     if (!grid_)
         return {};
-    return FastPNGEncoder::encode(grid_->renderTerrainTile(tile));
+    return ImageEncoder::encodeFastPNG(grid_->renderTerrainTile(tile));
 }
 
 } // namespace qz

@@ -39,12 +39,16 @@ void pngError(png_structp png, png_const_charp) {
 }
 void pngWarning(png_structp, png_const_charp) {}
 
-bool writePNGRows(PNGWriter &writer, const Image &image) {
+bool writePNGRows(PNGWriter &writer, const Image &image, bool fast) {
     png_structp png = writer.png;
     png_infop info = writer.info;
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, &writer, writePNGBytes, flushPNG);
+    if (fast) {
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -220,7 +224,8 @@ bool writeTIFFImage(TIFF *tiff, const Image &image) {
 
 } // namespace
 
-std::vector<uint8_t> ImageEncoder::encodePNG(const Image &image) {
+namespace {
+std::vector<uint8_t> encodePNGImage(const Image &image, bool fast) {
     if (!isConsistent(image))
         return {};
     PNGWriter writer;
@@ -228,10 +233,15 @@ std::vector<uint8_t> ImageEncoder::encodePNG(const Image &image) {
     if (!writer.png)
         return {};
     writer.info = png_create_info_struct(writer.png);
-    bool ok = writer.info && writePNGRows(writer, image);
+    bool ok = writer.info && writePNGRows(writer, image, fast);
     png_destroy_write_struct(&writer.png, &writer.info);
     return ok ? std::move(writer.bytes) : std::vector<uint8_t>();
 }
+} // namespace
+
+std::vector<uint8_t> ImageEncoder::encodePNG(const Image &image) { return encodePNGImage(image, false); }
+
+std::vector<uint8_t> ImageEncoder::encodeFastPNG(const Image &image) { return encodePNGImage(image, true); }
 
 bool ImageEncoder::writePNG(const Image &image, const std::string &path) {
     std::vector<uint8_t> bytes = encodePNG(image);

@@ -14,6 +14,9 @@ class ImageEncoder {
 public:
     static bool writePNG(const Image &image, const std::string &path);
     static std::vector<uint8_t> encodePNG(const Image &image);
+    // Fast: light compression with one cheap filter, for images made on demand (terrain tiles);
+    // about a tenth larger and several times quicker than encodePNG.
+    static std::vector<uint8_t> encodeFastPNG(const Image &image);
     // Alpha is dropped; quality 1...100.
     static std::vector<uint8_t> encodeJPEG(const Image &image, int quality);
     // A 6 x 7 x 6 colour cube; pixels with alpha below 128 become the transparent index.
