@@ -1,10 +1,24 @@
 #include "Platform/CommandLine.h"
 #include "Platform/HeadlessSession.h"
 #include "Platform/MainWindow.h"
+#include "Platform/TileEndpoints.h"
+#include "Platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QSurfaceFormat>
 #include <cstdlib>
 #include <iostream>
+
+namespace {
+// The engine draws with OpenGL ES 3.1; every context of the program shares that format.
+void setDefaultSurfaceFormat() {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGLES);
+    format.setVersion(3, 1);
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+} // namespace
 
 int main(int argc, char **argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -22,9 +36,17 @@ int main(int argc, char **argv) {
         std::cout << "quorza3d " << QZ_VERSION << "\n";
         return 0;
     }
-    if (commandLine->headless)
-        return quorza::HeadlessSession(commandLine->frames).run(std::cout);
 
+    std::string message;
+    const auto endpoints =
+        quorza::TileEndpoints::configure(*commandLine, qz::UserDefaults::standard(), message);
+    if (!message.empty())
+        std::cerr << "quorza3d: " << message << "\n";
+
+    if (commandLine->headless)
+        return quorza::HeadlessSession(commandLine->frames, commandLine->output).run(std::cout, std::cerr);
+
+    setDefaultSurfaceFormat();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorza 3D"));
     QApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));

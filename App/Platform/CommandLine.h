@@ -12,6 +12,12 @@ struct CommandLine {
     bool showVersion = false;
     bool headless = false;
     int frames = 90;
+    // Where the headless snapshot goes.
+    std::string output = "quorza3d-snapshot.png";
+    // Tile services to use instead of the settings' (and of the embedded stand-in).
+    std::optional<std::string> tilesURL;
+    std::optional<std::string> terrainURL;
+    std::optional<std::string> terrainKey;
 
     // None, with `error` set to one line, when an argument is unknown or malformed.
     static std::optional<CommandLine> parse(const std::vector<std::string> &arguments, std::string &error);

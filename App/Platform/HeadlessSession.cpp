@@ -1,45 +1,44 @@
 #include "Platform/HeadlessSession.h"
 
-#include "Map.h"
-#include "Platform/Dispatch/HeadlessRunLoop.h"
-#include "Platform/QZMapDelegate.h"
+#include "Platform/Image/ImageEncoder.h"
+#include "Platform/MapSnapshotter.h"
+#include "Platform/StartView.h"
 
-#include <iomanip>
 #include <ostream>
 
 namespace quorza {
 
 namespace {
-constexpr double START_LAT = 40.830437;
-constexpr double START_LON = -28.828125;
-constexpr double VIEW_WIDTH = 1024;
-constexpr double VIEW_HEIGHT = 768;
+constexpr int VIEW_WIDTH = 1024;
+constexpr int VIEW_HEIGHT = 768;
+// Imagery that takes longer than this is left out of the picture.
+constexpr double IMAGERY_TIMEOUT_SECONDS = 20;
 } // namespace
 
-int HeadlessSession::run(std::ostream &out) {
-    qz::Map map({}, VIEW_WIDTH, VIEW_HEIGHT);
-    qz::MapCamera &camera = map.camera();
-    camera.lookAt(qz::LatLon(START_LAT, START_LON, 3 * qz::EARTH_RADIUS));
+int HeadlessSession::run(std::ostream &out, std::ostream &err) {
+    std::string error;
+    auto snapshotter = qz::MapSnapshotter::create(VIEW_WIDTH, VIEW_HEIGHT, error);
+    if (!snapshotter) {
+        err << "quorza3d: cannot draw without a window: " << error << "\n";
+        return 1;
+    }
+    snapshotter->setCamera({START_VIEW, START_VIEW.height(), 0, 0});
 
-    int framesDrawn = 0;
-    qz::HeadlessRunLoop runLoop;
-    runLoop.run(
-        frames_,
-        [&](double deltaTime) {
-            map.update(deltaTime);
-            if (map.needsRedraw()) {
-                ++framesDrawn;
-                map.setNeedsRedraw(false);
-            }
-        },
-        false);
-
-    const qz::LatLon centre = camera.cartographicPosition();
-    out << std::fixed << std::setprecision(4) << "Headless globe: " << frames_ << " frames at "
-        << 1.0 / runLoop.timeStep() << " Hz, " << framesDrawn << " needing a draw; viewport centre at lat "
-        << centre.lat() << ", lon " << centre.lon() << ", camera height " << camera.heightAboveEarth()
-        << " units\n"
-        << "No GPU renderer in this build yet: the scene runs, nothing is drawn.\n";
+    // In real time, so that the imagery arrives before the picture is taken.
+    const auto image = snapshotter->snapshotWhenTilesSettle(frames_, IMAGERY_TIMEOUT_SECONDS);
+    if (!image) {
+        err << "quorza3d: no frame was drawn\n";
+        return 1;
+    }
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(output_, ec);
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    if (!qz::ImageEncoder::writePNG(*image, path.string())) {
+        err << "quorza3d: cannot write " << path.string() << "\n";
+        return 1;
+    }
+    out << path.string() << "\n";
     return 0;
 }
 

@@ -1,19 +1,21 @@
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 
 namespace quorza {
 
-// The program's main job without a window system: builds the globe scene at the start view,
-// runs it at the display rate and reports where the camera looks.
+// The program's main job without a window system: draws the globe at the start view offscreen,
+// runs it in real time so that imagery arrives, and writes the last frame as a PNG.
 class HeadlessSession {
 public:
-    explicit HeadlessSession(int frames) : frames_(frames) {}
-    // Returns the process exit code.
-    int run(std::ostream &out);
+    HeadlessSession(int frames, std::filesystem::path output) : frames_(frames), output_(std::move(output)) {}
+    // Prints the PNG's path on `out`, or one line on `err`. Returns the process exit code.
+    int run(std::ostream &out, std::ostream &err);
 
 private:
     int frames_;
+    std::filesystem::path output_;
 };
 
 } // namespace quorza

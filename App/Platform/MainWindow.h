@@ -4,11 +4,20 @@
 
 namespace quorza {
 
-// The program's window. For now it shows the version until the globe view lands.
+class MapWidget;
+
+// The program's window: the globe fills it. Where no OpenGL context can be made at all, the
+// window stays and says so instead.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+
+    // None when the globe cannot be shown.
+    MapWidget *mapWidget() const { return mapWidget_; }
+
+private:
+    MapWidget *mapWidget_ = nullptr;
 };
 
 } // namespace quorza

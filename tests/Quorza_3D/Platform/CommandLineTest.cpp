@@ -1,8 +1,6 @@
 #include "Platform/CommandLine.h"
-#include "Platform/HeadlessSession.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace quorza {
 namespace {
@@ -22,6 +20,13 @@ TEST(CommandLineTest, ParsesKnownOptionsAndRejectsTheRest) {
         {{"--frames", "0"}, false, false, 0, "positive whole number"},
         {{"--frames", "12x"}, false, false, 0, "positive whole number"},
         {{"--frames", "99999999999999"}, false, false, 0, "positive whole number"},
+        {{"--output"}, false, false, 0, "needs a file name"},
+        {{"--output", ""}, false, false, 0, "needs a file name"},
+        {{"--tiles-url"}, false, false, 0, "--tiles-url needs a URL"},
+        {{"--tiles-url", "tiles.example"}, false, false, 0, "http:// or https://"},
+        {{"--terrain-url", "ftp://terrain.example"}, false, false, 0, "http:// or https://"},
+        {{"--terrain-url", "http://"}, false, false, 0, "http:// or https://"},
+        {{"--terrain-key"}, false, false, 0, "--terrain-key needs a key"},
         {{"--bogus"}, false, false, 0, "unknown argument '--bogus'"},
     };
     for (const Case &c : cases) {
@@ -39,13 +44,23 @@ TEST(CommandLineTest, ParsesKnownOptionsAndRejectsTheRest) {
     }
 }
 
-TEST(HeadlessSessionTest, RunsTheSceneAtTheStartView) {
-    std::ostringstream out;
-    EXPECT_EQ(HeadlessSession(3).run(out), 0);
-    // The start view looks at the mid-Atlantic from three globe radii.
-    EXPECT_NE(out.str().find("lat 40.8"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("lon -28.8"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("camera height 14031.9014"), std::string::npos) << out.str();
+TEST(CommandLineTest, TakesTileServicesAndTheSnapshotFile) {
+    std::string error;
+    auto parsed =
+        CommandLine::parse({"--tiles-url", "https://tiles.example/v1/", "--terrain-url",
+                            "http://127.0.0.1:9000", "--terrain-key", "k3y", "--output", "out/globe.png"},
+                           error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->tilesURL, "https://tiles.example/v1") << "the engine appends paths starting with '/'";
+    EXPECT_EQ(parsed->terrainURL, "http://127.0.0.1:9000");
+    EXPECT_EQ(parsed->terrainKey, "k3y");
+    EXPECT_EQ(parsed->output, "out/globe.png");
+
+    auto defaults = CommandLine::parse({}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->tilesURL);
+    EXPECT_FALSE(defaults->terrainURL);
+    EXPECT_FALSE(defaults->terrainKey);
 }
 
 } // namespace

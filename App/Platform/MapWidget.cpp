@@ -1,0 +1,458 @@
+#include "Platform/MapWidget.h"
+
+#include "Camera/MapCamera.h"
+#include "Map.h"
+#include "Math/Constants.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/GPU/GPUDevice.h"
+#include "Platform/GPU/GPUView.h"
+#include "Platform/Gestures/PanGestureRecognizer.h"
+#include "Platform/Gestures/PinchGestureRecognizer.h"
+#include "Platform/Gestures/RotationGestureRecognizer.h"
+#include "Platform/Gestures/TwoFingerDragGestureRecognizer.h"
+#include "Platform/QZMapView.h"
+#include "Platform/StartView.h"
+#include "Tiles/MapTile.h"
+#include "Tiles/MapTileQuadtree.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QTouchEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+#include <iostream>
+#include <numbers>
+#include <vector>
+
+namespace quorza {
+
+namespace {
+constexpr int FRAME_INTERVAL_MS = 33; // 30 frames a second
+// A wheel burst is one pinch: it ends after this long without wheel events, and zoom momentum
+// then carries on as after lifting two fingers.
+constexpr int WHEEL_BURST_GAP_MS = 150;
+// One wheel notch (120 eighths of a degree) zooms by this factor.
+constexpr double ZOOM_PER_NOTCH = 1.25;
+// A right-drag is read as tilt or rotation once it has moved this far (pixels in points).
+constexpr double DRAG_DECISION_DISTANCE = 4;
+// A horizontal drag across the whole view turns the globe by half a turn.
+constexpr double ROTATION_PER_VIEW_WIDTH = std::numbers::pi;
+// How long a visible widget may go without a GL context before that counts as a failure.
+constexpr int TICKS_BEFORE_CONTEXT_FAILURE = 60;
+
+// The widget whose GL context the main queue's work may need; main thread only.
+MapWidget *mainQueueHost = nullptr;
+
+bool isImageryLoading(const qz::Map &map) {
+    const qz::MapTileQuadtree *quadtree = map.tileQuadtree();
+    for (const auto &[coord, tile] : quadtree->inMemoryTiles())
+        if (tile->isLoading())
+            return true;
+    for (const auto &tile : quadtree->topLevelTiles())
+        if (tile->isLoading())
+            return true;
+    return false;
+}
+
+qz::Vector2 toVector(const QPointF &point) {
+    return qz::Vector2(point.x(), point.y());
+}
+
+// The free orbit view: the camera's height, tilt and heading around the point under the centre.
+class OrbitCameraDelegate : public qz::QZMapDelegate {
+public:
+    void willUpdateCamera(qz::MapCamera &camera) override {
+        const auto &animation = camera.animation();
+        if (!animation || !animation->overridesCameraUpdates())
+            camera.applyOrbitMatrices();
+    }
+};
+} // namespace
+
+MapWidget::MapWidget(QWidget *parent)
+    : QOpenGLWidget(parent), cameraDelegate_(std::make_shared<OrbitCameraDelegate>()) {
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(64, 64);
+    clock_.start();
+
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    frameTimer_.setInterval(FRAME_INTERVAL_MS);
+    connect(&frameTimer_, &QTimer::timeout, this, &MapWidget::tick);
+    frameTimer_.start();
+
+    wheelEndTimer_.setSingleShot(true);
+    wheelEndTimer_.setInterval(WHEEL_BURST_GAP_MS);
+    connect(&wheelEndTimer_, &QTimer::timeout, this, &MapWidget::endWheelPinch);
+
+    // Work queued for the main thread (tile imagery, mostly) runs from the Qt event loop.
+    mainQueueHost = this;
+    qz::MainQueue::shared().setWakeUpHandler([] {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, &MapWidget::drainMainQueueOnMainThread,
+                                      Qt::QueuedConnection);
+    });
+}
+
+MapWidget::~MapWidget() {
+    qz::MainQueue::shared().setWakeUpHandler(nullptr);
+    if (mainQueueHost == this)
+        mainQueueHost = nullptr;
+    releaseEngine();
+}
+
+double MapWidget::seconds() const {
+    return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+}
+
+void MapWidget::initializeGL() {
+    // A lost context is destroyed and a new one initialised: the engine goes with the old one.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &MapWidget::releaseEngine,
+            Qt::DirectConnection);
+
+    device_ = qz::GPUDevice::createWithCurrentContext();
+    if (!device_) {
+        const QSurfaceFormat format = context()->format();
+        reportFailure(tr("OpenGL ES 3.1 is not available (the context offers %1 %2.%3)")
+                          .arg(format.renderableType() == QSurfaceFormat::OpenGLES
+                                   ? QStringLiteral("OpenGL ES")
+                                   : QStringLiteral("OpenGL"))
+                          .arg(format.majorVersion())
+                          .arg(format.minorVersion()));
+        return;
+    }
+    const double scale = devicePixelRatioF();
+    gpuView_ = std::make_shared<qz::GPUView>(device_, qRound(width() * scale), qRound(height() * scale),
+                                             defaultFramebufferObject());
+    mapView_ = qz::QZMapView::create(gpuView_, width(), height(), scale);
+    mapView_->setDelegate(cameraDelegate_);
+    mapView_->setDrawRequestHandler([this] {
+        if (!painting_)
+            update();
+    });
+    qz::MapCamera &camera = mapView_->camera();
+    if (savedCamera_) {
+        camera.restoreSnapshot(*savedCamera_);
+        camera.setHeading(savedHeading_);
+        mapView_->markAsDirty();
+    } else {
+        camera.lookAt(START_VIEW);
+    }
+}
+
+void MapWidget::releaseEngine() {
+    if (!mapView_)
+        return;
+    makeCurrent();
+    savedCamera_ = mapView_->camera().snapshot();
+    savedHeading_ = mapView_->camera().heading();
+    mapView_.reset();
+    gpuView_.reset();
+    device_->performDeferredWork();
+    device_.reset();
+    doneCurrent();
+}
+
+void MapWidget::reportFailure(const QString &reason) {
+    if (failed_)
+        return;
+    failed_ = true;
+    std::cerr << "quorza3d: " << reason.toStdString() << ": the globe cannot be drawn\n";
+    failureLabel_ = new QLabel(tr("The globe cannot be drawn: %1.").arg(reason), this);
+    failureLabel_->setAlignment(Qt::AlignCenter);
+    failureLabel_->setWordWrap(true);
+    failureLabel_->setStyleSheet(
+        QStringLiteral("QLabel { background: #0b1526; color: white; font-size: 16px; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(failureLabel_);
+    failureLabel_->show();
+}
+
+void MapWidget::syncBounds() {
+    const double scale = devicePixelRatioF();
+    const qz::Vector2 size(width(), height());
+    if (mapView_->bounds() == size && mapView_->pixelScale() == scale)
+        return;
+    mapView_->setBounds(size, scale);
+}
+
+void MapWidget::tick() {
+    if (!mapView_) {
+        if (isVisible() && !isValid() && ++ticksWithoutContext_ == TICKS_BEFORE_CONTEXT_FAILURE)
+            reportFailure(tr("no OpenGL ES 3.1 context could be made"));
+        return;
+    }
+    // The engine's GL work happens on this thread, with this widget's context current.
+    makeCurrent();
+    qz::MainQueue::shared().drain();
+    syncBounds();
+    // Arriving imagery only asks for a redraw, and the tiles to draw are chosen again only when
+    // the camera moves: while imagery is on its way (and once after), choose them every frame, so
+    // that a view the user left still fills in with its finer tiles.
+    const bool imageryLoading = isImageryLoading(mapView_->map());
+    if (imageryLoading || imageryWasLoading_)
+        mapView_->camera().setDirtyMatrices(true);
+    imageryWasLoading_ = imageryLoading;
+    mapView_->update();
+    doneCurrent();
+}
+
+void MapWidget::drainMainQueueOnMainThread() {
+    if (mainQueueHost)
+        mainQueueHost->drainMainQueue();
+    else
+        qz::MainQueue::shared().drain();
+}
+
+void MapWidget::drainMainQueue() {
+    if (!mapView_) {
+        qz::MainQueue::shared().drain();
+        return;
+    }
+    makeCurrent();
+    qz::MainQueue::shared().drain();
+    doneCurrent();
+}
+
+void MapWidget::paintGL() {
+    if (!mapView_) {
+        QOpenGLFunctions *gl = context()->functions();
+        gl->glClearColor(0.04f, 0.08f, 0.15f, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    painting_ = true;
+    // The widget's framebuffer is new after a resize, and its size follows the screen's scale.
+    const double scale = devicePixelRatioF();
+    gpuView_->setTargetFramebuffer(defaultFramebufferObject());
+    gpuView_->setDrawableSize(qRound(width() * scale), qRound(height() * scale));
+    const bool resized =
+        !(mapView_->bounds() == qz::Vector2(width(), height())) || mapView_->pixelScale() != scale;
+    syncBounds();
+    // A resized view draws this frame at its new shape rather than the old one stretched.
+    if (resized || !mapView_->camera().sceneState())
+        mapView_->update();
+    mapView_->draw();
+    painting_ = false;
+}
+
+bool MapWidget::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        auto *touchEvent = static_cast<QTouchEvent *>(event);
+        // Touchpads report their fingers too; they come as wheel and native gestures instead.
+        if (touchEvent->device()->type() != QInputDevice::DeviceType::TouchScreen)
+            break;
+        handleTouch(touchEvent);
+        event->accept();
+        return true;
+    }
+    case QEvent::TouchCancel:
+        cancelTouches();
+        event->accept();
+        return true;
+    case QEvent::NativeGesture:
+        handleNativeGesture(static_cast<QNativeGestureEvent *>(event));
+        event->accept();
+        return true;
+    default:
+        break;
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void MapWidget::handleTouch(QTouchEvent *event) {
+    if (!mapView_)
+        return;
+    std::vector<qz::GestureTouch> began, moved, ended;
+    for (const QEventPoint &point : event->points()) {
+        const qz::GestureTouch touch{point.id(), toVector(point.position())};
+        switch (point.state()) {
+        case QEventPoint::Pressed:
+            began.push_back(touch);
+            touches_[point.id()] = point.position();
+            break;
+        case QEventPoint::Updated:
+            moved.push_back(touch);
+            touches_[point.id()] = point.position();
+            break;
+        case QEventPoint::Released:
+            ended.push_back(touch);
+            touches_.erase(point.id());
+            break;
+        default:
+            break;
+        }
+    }
+    const double now = seconds();
+    if (!began.empty())
+        mapView_->touchesBegan(began, now);
+    if (!moved.empty())
+        mapView_->touchesMoved(moved, now);
+    if (!ended.empty())
+        mapView_->touchesEnded(ended, now);
+}
+
+void MapWidget::cancelTouches() {
+    if (!mapView_ || touches_.empty())
+        return;
+    std::vector<qz::GestureTouch> cancelled;
+    for (const auto &[identifier, position] : touches_)
+        cancelled.push_back({identifier, toVector(position)});
+    touches_.clear();
+    mapView_->touchesCancelled(cancelled, seconds());
+}
+
+void MapWidget::mousePressEvent(QMouseEvent *event) {
+    if (!mapView_ || mouseDrag_ != MouseDrag::none)
+        return;
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (event->button() == Qt::LeftButton && !shift) {
+        mouseDrag_ = MouseDrag::pan;
+        mapView_->panGestureRecognizer().beginDirectGesture(toVector(event->position()), seconds());
+    } else if (event->button() == Qt::RightButton || (event->button() == Qt::LeftButton && shift)) {
+        mouseDrag_ = MouseDrag::undecided;
+        pressPosition_ = event->position();
+    } else {
+        return;
+    }
+    dragButton_ = event->button();
+    event->accept();
+}
+
+void MapWidget::mouseMoveEvent(QMouseEvent *event) {
+    if (!mapView_)
+        return;
+    const QPointF position = event->position();
+    const double now = seconds();
+    if (mouseDrag_ == MouseDrag::undecided) {
+        const QPointF moved = position - pressPosition_;
+        if (std::hypot(moved.x(), moved.y()) < DRAG_DECISION_DISTANCE)
+            return;
+        if (std::abs(moved.y()) >= std::abs(moved.x())) {
+            mouseDrag_ = MouseDrag::tilt;
+            mapView_->pitchGestureRecognizer().beginDirectGesture(toVector(pressPosition_), now);
+        } else {
+            mouseDrag_ = MouseDrag::rotation;
+            mapView_->rotationGestureRecognizer().beginDirectGesture(toVector(rect().center()), now);
+        }
+    }
+    switch (mouseDrag_) {
+    case MouseDrag::pan:
+        mapView_->panGestureRecognizer().updateDirect(toVector(position), now);
+        break;
+    case MouseDrag::tilt:
+        mapView_->pitchGestureRecognizer().updateDirect(toVector(position), now);
+        break;
+    case MouseDrag::rotation: {
+        const double rotation =
+            (position.x() - pressPosition_.x()) / std::max(width(), 1) * ROTATION_PER_VIEW_WIDTH;
+        mapView_->rotationGestureRecognizer().updateDirect(rotation, toVector(rect().center()), now);
+        break;
+    }
+    default:
+        break;
+    }
+    event->accept();
+}
+
+void MapWidget::mouseReleaseEvent(QMouseEvent *event) {
+    // The gesture ends when the button that started it goes up.
+    if (mouseDrag_ != MouseDrag::none && event->button() == dragButton_)
+        endMouseDrag();
+    event->accept();
+}
+
+void MapWidget::endMouseDrag() {
+    if (mapView_) {
+        const double now = seconds();
+        switch (mouseDrag_) {
+        case MouseDrag::pan:
+            mapView_->panGestureRecognizer().endDirectGesture(now);
+            break;
+        case MouseDrag::tilt:
+            mapView_->pitchGestureRecognizer().endDirectGesture(now);
+            break;
+        case MouseDrag::rotation:
+            mapView_->rotationGestureRecognizer().endDirectGesture(now);
+            break;
+        default:
+            break;
+        }
+    }
+    mouseDrag_ = MouseDrag::none;
+}
+
+void MapWidget::wheelEvent(QWheelEvent *event) {
+    event->accept();
+    if (!mapView_)
+        return;
+    // Trackpads that scroll by pixels say so; a wheel notch is 120 eighths of a degree.
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0)
+        return;
+    qz::PinchGestureRecognizer &pinch = mapView_->pinchGestureRecognizer();
+    const qz::Vector2 location = toVector(event->position());
+    lastWheelTime_ = seconds();
+    if (!pinch.isDirect()) {
+        wheelScale_ = 1;
+        pinch.beginDirectGesture(location, lastWheelTime_);
+        if (!pinch.isDirect())
+            return; // fingers are on the screen
+    }
+    wheelScale_ *= std::pow(ZOOM_PER_NOTCH, notches);
+    pinch.updateDirect(wheelScale_, location, lastWheelTime_);
+    wheelEndTimer_.start();
+}
+
+void MapWidget::endWheelPinch() {
+    // Ended at the last wheel event's time, so the burst's speed carries on as momentum.
+    if (mapView_ && mapView_->pinchGestureRecognizer().isDirect())
+        mapView_->pinchGestureRecognizer().endDirectGesture(lastWheelTime_);
+}
+
+void MapWidget::handleNativeGesture(QNativeGestureEvent *event) {
+    if (!mapView_)
+        return;
+    const qz::Vector2 location = toVector(event->position());
+    const double now = seconds();
+    qz::PinchGestureRecognizer &pinch = mapView_->pinchGestureRecognizer();
+    qz::RotationGestureRecognizer &rotation = mapView_->rotationGestureRecognizer();
+    switch (event->gestureType()) {
+    case Qt::ZoomNativeGesture:
+        if (!pinch.isDirect()) {
+            wheelEndTimer_.stop();
+            nativeScale_ = 1;
+            pinch.beginDirectGesture(location, now);
+        }
+        nativeScale_ *= 1 + event->value();
+        pinch.updateDirect(nativeScale_, location, now);
+        break;
+    case Qt::RotateNativeGesture:
+        if (!rotation.isDirect()) {
+            nativeRotation_ = 0;
+            rotation.beginDirectGesture(location, now);
+        }
+        nativeRotation_ += event->value() * qz::DEG2RAD;
+        rotation.updateDirect(nativeRotation_, location, now);
+        break;
+    case Qt::EndNativeGesture:
+        if (pinch.isDirect())
+            pinch.endDirectGesture(now);
+        if (rotation.isDirect() && mouseDrag_ != MouseDrag::rotation)
+            rotation.endDirectGesture(now);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace quorza

@@ -1,0 +1,94 @@
+#include "Platform/TileEndpoints.h"
+
+#include "Platform/UserDefaults.h"
+#include "StandinServer.h"
+#include "Tiles/MapTileCoord.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace quorza {
+namespace {
+
+namespace fs = std::filesystem;
+using qz::MapTileCoord;
+
+TEST(TileEndpointsTest, StartsTheStandinOnlyForServicesNamedNowhere) {
+    const std::string STANDIN = "standin";
+    struct Case {
+        const char *name;
+        std::vector<std::string> arguments;
+        const char *settingsFile; // JSON, or null for none
+        std::string satellite;    // STANDIN: the stand-in's URL
+        std::string terrain;
+        std::string standinKey; // empty: no stand-in expected
+    };
+    const Case cases[] = {
+        {"nothing configured", {}, nullptr, STANDIN, STANDIN, qz::DEFAULT_TERRAIN_KEY},
+        {"satellite on the command line",
+         {"--tiles-url", "https://tiles.example"},
+         nullptr,
+         "https://tiles.example",
+         STANDIN,
+         qz::DEFAULT_TERRAIN_KEY},
+        {"both on the command line",
+         {"--tiles-url", "https://tiles.example", "--terrain-url", "https://terrain.example"},
+         nullptr,
+         "https://tiles.example",
+         "https://terrain.example",
+         ""},
+        {"both in the settings",
+         {},
+         R"({"satelliteTileEndpoint": "https://a.example", "terrainTileEndpoint": "https://b.example"})",
+         "https://a.example",
+         "https://b.example",
+         ""},
+        {"command line over settings",
+         {"--tiles-url", "https://c.example"},
+         R"({"satelliteTileEndpoint": "https://a.example", "terrainTileEndpoint": "https://b.example"})",
+         "https://c.example",
+         "https://b.example",
+         ""},
+        {"the stand-in takes the key in use", {"--terrain-key", "k3y"}, nullptr, STANDIN, STANDIN, "k3y"},
+        {"a key from the settings", {}, R"({"terrainTileAPIKey": "fromFile"})", STANDIN, STANDIN, "fromFile"},
+    };
+    const fs::path directory =
+        fs::temp_directory_path() / ("quorza3d-endpoints-" + std::to_string(::getpid()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        const fs::path settings = directory / "settings.json";
+        if (c.settingsFile)
+            std::ofstream(settings) << c.settingsFile;
+        qz::UserDefaults defaults(settings);
+        std::string error, message;
+        const auto commandLine = CommandLine::parse(c.arguments, error);
+        ASSERT_TRUE(commandLine) << error;
+
+        const TileEndpoints endpoints = TileEndpoints::configure(*commandLine, defaults, message);
+        EXPECT_EQ(message, "");
+        ASSERT_EQ(endpoints.standin() != nullptr, !c.standinKey.empty());
+        const std::string standinURL = endpoints.standin() ? endpoints.standin()->url() : "";
+        if (endpoints.standin()) {
+            EXPECT_TRUE(endpoints.standin()->isRunning());
+            EXPECT_EQ(endpoints.standin()->config().terrainKey, c.standinKey);
+            EXPECT_EQ(standinURL.rfind("http://127.0.0.1:", 0), 0u) << standinURL;
+        }
+        EXPECT_EQ(defaults.stringForKey(MapTileCoord::SATELLITE_ENDPOINT_KEY),
+                  c.satellite == STANDIN ? standinURL : c.satellite);
+        EXPECT_EQ(defaults.stringForKey(MapTileCoord::TERRAIN_ENDPOINT_KEY),
+                  c.terrain == STANDIN ? standinURL : c.terrain);
+        // Command-line and stand-in values are for this run only.
+        std::ifstream file(settings);
+        const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, c.settingsFile ? c.settingsFile : "");
+    }
+    fs::remove_all(directory);
+}
+
+} // namespace
+} // namespace quorza
