@@ -10,11 +10,11 @@
 #include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/Model/Marker.h"
 #include "Renderer/Texture.h"
+#include "Support/Log.h"
 #include "Tiles/MapTileCoord.h"
 #include "Tiles/MapTileImageCache.h"
 #include "Tiles/MapTileQuadtree.h"
 #include "Tiles/PoleCapMesh.h"
-#include "Support/Log.h"
 
 #include <chrono>
 
@@ -28,8 +28,8 @@ constexpr std::size_t TILE_MEMORY_CAPACITY = 100u << 20;
 constexpr std::size_t TILE_DISK_CAPACITY = 150u << 20;
 } // namespace
 
-Map::Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width, double height,
-         double pixelScale)
+Map::Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width,
+         double height, double pixelScale)
     : delegate_(std::move(delegate)), metalView_(std::move(metalView)),
       projection_(std::make_shared<GlobeProjection>()), bounds_(width, height), pixelScale_(pixelScale) {
     if (!metalView_) {
@@ -68,7 +68,9 @@ void Map::addPersistentMesh(const std::string &identifier, std::shared_ptr<Mesh>
     persistentMeshes_[identifier] = std::move(mesh);
 }
 
-void Map::removePersistentMesh(const std::string &identifier) { persistentMeshes_.erase(identifier); }
+void Map::removePersistentMesh(const std::string &identifier) {
+    persistentMeshes_.erase(identifier);
+}
 
 Map::~Map() {
     // Tiles first: their meshes and pending loads refer to the renderer and the image cache.

@@ -31,8 +31,8 @@ class Map {
 public:
     // Creates every component before the first frame. `width` and `height` are in points.
     // Without a view the scene runs but nothing can be drawn (no renderer, tiles, sky or meshes).
-    Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width, double height,
-        double pixelScale = 1.0);
+    Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width,
+        double height, double pixelScale = 1.0);
     Map(std::weak_ptr<QZMapDelegate> delegate, double width, double height, double pixelScale = 1.0)
         : Map(std::move(delegate), nullptr, width, height, pixelScale) {}
     ~Map();

@@ -33,10 +33,13 @@ constexpr double ATMOSPHERE_OUTER_RADIUS = 1.025 * EARTH_RADIUS;
 // Radians per second the model attachments (propellers) turn.
 constexpr double ATTACHMENT_ROTATION_SPEED = 75;
 
-Float3 toFloat3(const Vector3 &v) { return v.simd(); }
+Float3 toFloat3(const Vector3 &v) {
+    return v.simd();
+}
 
-GPUVertexDescriptor vertexDescriptor(std::initializer_list<std::pair<GPUVertexFormat, std::size_t>> attributes,
-                                     std::size_t stride) {
+GPUVertexDescriptor
+vertexDescriptor(std::initializer_list<std::pair<GPUVertexFormat, std::size_t>> attributes,
+                 std::size_t stride) {
     GPUVertexDescriptor descriptor;
     for (const auto &[format, offset] : attributes)
         descriptor.attributes[descriptor.attributeCount++] = GPUVertexAttribute{format, offset, 0};
@@ -130,11 +133,13 @@ void MapRenderer::buildPipelines(const GPULibrary &library) {
     modelPipelineState_ = build("Model", "modelVertex", "modelFragment", false, std::nullopt, false, true);
     modelNormalMapPipelineState_ =
         build("Model (w/ Normal Map)", "modelVertex", "modelFragment", false, std::nullopt, true, true);
-    modelImposterPipelineState_ = build("Model (Imposter)", "modelImposterVertex", "modelImposterFragment", false);
+    modelImposterPipelineState_ =
+        build("Model (Imposter)", "modelImposterVertex", "modelImposterFragment", false);
     modelAttachmentPipelineState_ =
         build("Model Attachment", "modelAttachmentVertex", "modelAttachmentFragment", true);
     atmospherePipelineState_ = build("Atmosphere", "atmosphereVertex", "atmosphereFragment", true);
-    arCameraPreviewState_ = build("AR Camera Preview", "arCameraPreviewVertex", "arCameraPreviewFragment", false, d2);
+    arCameraPreviewState_ =
+        build("AR Camera Preview", "arCameraPreviewVertex", "arCameraPreviewFragment", false, d2);
     arMapTilePipelineState_ = build("AR Map Tile", "arMapTileVertex", "arMapTileFragment", false, d3);
     arPointPipelineState_ = build("AR Point", "arPointVertex", "arPointFragment", true);
 }
@@ -150,7 +155,8 @@ void MapRenderer::buildSamplers() {
         descriptor.label = label;
         return device_->newSamplerState(descriptor);
     };
-    mapTileSamplerState_ = sampler("Map Tile Sampler", GPUSamplerAddressMode::clampToEdge, GPUSamplerFilter::nearest);
+    mapTileSamplerState_ =
+        sampler("Map Tile Sampler", GPUSamplerAddressMode::clampToEdge, GPUSamplerFilter::nearest);
     fontAtlasSamplerState_ =
         sampler("Font Atlas Sampler", GPUSamplerAddressMode::clampToEdge, GPUSamplerFilter::linear);
     modelDiffuseSamplerState_ =

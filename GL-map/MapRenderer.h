@@ -44,14 +44,24 @@ public:
     double time() const { return time_; }
     double attachmentRotation() const { return attachmentRotation_; }
 
-    const std::shared_ptr<GPURenderPipelineState> &mapTilePipelineState() const { return mapTilePipelineState_; }
-    const std::shared_ptr<GPURenderPipelineState> &mapPoleCapPipelineState() const { return mapPoleCapPipelineState_; }
-    const std::shared_ptr<GPURenderPipelineState> &skyboxPipelineState() const { return skyboxPipelineState_; }
-    const std::shared_ptr<GPURenderPipelineState> &polygonPipelineState() const { return polygonPipelineState_; }
+    const std::shared_ptr<GPURenderPipelineState> &mapTilePipelineState() const {
+        return mapTilePipelineState_;
+    }
+    const std::shared_ptr<GPURenderPipelineState> &mapPoleCapPipelineState() const {
+        return mapPoleCapPipelineState_;
+    }
+    const std::shared_ptr<GPURenderPipelineState> &skyboxPipelineState() const {
+        return skyboxPipelineState_;
+    }
+    const std::shared_ptr<GPURenderPipelineState> &polygonPipelineState() const {
+        return polygonPipelineState_;
+    }
     const std::shared_ptr<GPURenderPipelineState> &flatShadedPolygonPipelineState() const {
         return flatShadedPolygonPipelineState_;
     }
-    const std::shared_ptr<GPURenderPipelineState> &atmospherePipelineState() const { return atmospherePipelineState_; }
+    const std::shared_ptr<GPURenderPipelineState> &atmospherePipelineState() const {
+        return atmospherePipelineState_;
+    }
     const std::shared_ptr<GPURenderPipelineState> &modelPipelineState() const { return modelPipelineState_; }
     const std::shared_ptr<GPURenderPipelineState> &modelNormalMapPipelineState() const {
         return modelNormalMapPipelineState_;
@@ -62,25 +72,41 @@ public:
     const std::shared_ptr<GPURenderPipelineState> &modelAttachmentPipelineState() const {
         return modelAttachmentPipelineState_;
     }
-    const std::shared_ptr<GPURenderPipelineState> &polylinePipelineState() const { return polylinePipelineState_; }
+    const std::shared_ptr<GPURenderPipelineState> &polylinePipelineState() const {
+        return polylinePipelineState_;
+    }
     const std::shared_ptr<GPURenderPipelineState> &polylineExtrusionPipelineState() const {
         return polylineExtrusionPipelineState_;
     }
     const std::shared_ptr<GPURenderPipelineState> &labelPipelineState() const { return labelPipelineState_; }
-    const std::shared_ptr<GPURenderPipelineState> &labelIconPipelineState() const { return labelIconPipelineState_; }
-    const std::shared_ptr<GPURenderPipelineState> &arCameraPreviewState() const { return arCameraPreviewState_; }
-    const std::shared_ptr<GPURenderPipelineState> &arMapTilePipelineState() const { return arMapTilePipelineState_; }
-    const std::shared_ptr<GPURenderPipelineState> &arPointPipelineState() const { return arPointPipelineState_; }
-    const std::shared_ptr<GPURenderPipelineState> &spritePipelineState() const { return spritePipelineState_; }
+    const std::shared_ptr<GPURenderPipelineState> &labelIconPipelineState() const {
+        return labelIconPipelineState_;
+    }
+    const std::shared_ptr<GPURenderPipelineState> &arCameraPreviewState() const {
+        return arCameraPreviewState_;
+    }
+    const std::shared_ptr<GPURenderPipelineState> &arMapTilePipelineState() const {
+        return arMapTilePipelineState_;
+    }
+    const std::shared_ptr<GPURenderPipelineState> &arPointPipelineState() const {
+        return arPointPipelineState_;
+    }
+    const std::shared_ptr<GPURenderPipelineState> &spritePipelineState() const {
+        return spritePipelineState_;
+    }
 
     const std::shared_ptr<GPUSamplerState> &fontAtlasSamplerState() const { return fontAtlasSamplerState_; }
     const std::shared_ptr<GPUSamplerState> &mapTileSamplerState() const { return mapTileSamplerState_; }
-    const std::shared_ptr<GPUSamplerState> &modelDiffuseSamplerState() const { return modelDiffuseSamplerState_; }
+    const std::shared_ptr<GPUSamplerState> &modelDiffuseSamplerState() const {
+        return modelDiffuseSamplerState_;
+    }
 
     const std::shared_ptr<GPUDepthStencilState> &noDepthWriteState() const { return noDepthWriteState_; }
     const std::shared_ptr<GPUDepthStencilState> &defaultDepthState() const { return defaultDepthState_; }
     const std::shared_ptr<GPUDepthStencilState> &equalDepthState() const { return equalDepthState_; }
-    const std::shared_ptr<GPUDepthStencilState> &alwaysNoDepthWriteState() const { return alwaysNoDepthWriteState_; }
+    const std::shared_ptr<GPUDepthStencilState> &alwaysNoDepthWriteState() const {
+        return alwaysNoDepthWriteState_;
+    }
 
 private:
     void buildPipelines(const GPULibrary &library);
@@ -92,11 +118,12 @@ private:
     Map &map_;
     std::shared_ptr<GPUDevice> device_;
     std::shared_ptr<GPUCommandQueue> commandQueue_;
-    std::shared_ptr<GPURenderPipelineState> mapTilePipelineState_, mapPoleCapPipelineState_, skyboxPipelineState_,
-        polygonPipelineState_, flatShadedPolygonPipelineState_, atmospherePipelineState_, modelPipelineState_,
-        modelNormalMapPipelineState_, modelImposterPipelineState_, modelAttachmentPipelineState_,
-        polylinePipelineState_, polylineExtrusionPipelineState_, labelPipelineState_, labelIconPipelineState_,
-        arCameraPreviewState_, arMapTilePipelineState_, arPointPipelineState_, spritePipelineState_;
+    std::shared_ptr<GPURenderPipelineState> mapTilePipelineState_, mapPoleCapPipelineState_,
+        skyboxPipelineState_, polygonPipelineState_, flatShadedPolygonPipelineState_,
+        atmospherePipelineState_, modelPipelineState_, modelNormalMapPipelineState_,
+        modelImposterPipelineState_, modelAttachmentPipelineState_, polylinePipelineState_,
+        polylineExtrusionPipelineState_, labelPipelineState_, labelIconPipelineState_, arCameraPreviewState_,
+        arMapTilePipelineState_, arPointPipelineState_, spritePipelineState_;
     std::shared_ptr<GPUSamplerState> fontAtlasSamplerState_, mapTileSamplerState_, modelDiffuseSamplerState_;
     std::shared_ptr<GPUDepthStencilState> noDepthWriteState_, defaultDepthState_, equalDepthState_,
         alwaysNoDepthWriteState_;

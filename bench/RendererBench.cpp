@@ -85,7 +85,13 @@ void BM_QuadtreeTraversal(benchmark::State &state) {
     state.counters["tiles"] = static_cast<double>(quadtree.tileRenderList().size());
     UserDefaults::standard().removeVolatileValue(BLOCKED_KEY);
 }
-BENCHMARK(BM_QuadtreeTraversal)->Arg(14000)->Arg(3000)->Arg(500)->Arg(50)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuadtreeTraversal)
+    ->Arg(14000)
+    ->Arg(3000)
+    ->Arg(500)
+    ->Arg(50)
+    ->Arg(5)
+    ->Unit(benchmark::kMicrosecond);
 
 // Satellite tiles decoded into textures, as the session queue does with each reply.
 void BM_TileTextureDecode(benchmark::State &state) {

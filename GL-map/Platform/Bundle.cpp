@@ -59,7 +59,8 @@ const Bundle &Bundle::main() {
     return bundle;
 }
 
-std::optional<std::filesystem::path> Bundle::url(const std::string &name, const std::string &extension) const {
+std::optional<std::filesystem::path> Bundle::url(const std::string &name,
+                                                 const std::string &extension) const {
     // Names are resource names, never paths: nothing outside the bundle folders is reachable.
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return std::nullopt;

@@ -31,7 +31,8 @@ std::unique_ptr<MapSnapshotter> MapSnapshotter::create(int width, int height, st
     snapshotter->context_ = std::move(context);
     snapshotter->device_ = device;
     snapshotter->view_ = std::make_shared<GPUView>(device, width, height);
-    snapshotter->map_ = std::make_unique<Map>(std::weak_ptr<QZMapDelegate>(), snapshotter->view_, width, height);
+    snapshotter->map_ =
+        std::make_unique<Map>(std::weak_ptr<QZMapDelegate>(), snapshotter->view_, width, height);
     return snapshotter;
 }
 

@@ -94,13 +94,14 @@ bool Texture::loadPVR(std::span<const std::uint8_t> data) {
     texture_ = renderer_->device()->newTexture(descriptor);
     for (int level = 0; level < mipMapCount_; ++level) {
         const Image &image = (*levels)[level];
-        texture_->replaceRegion(GPURegion::make2D(0, 0, image.width, image.height), level, image.pixels.data(),
-                                static_cast<std::size_t>(image.width) * 4);
+        texture_->replaceRegion(GPURegion::make2D(0, 0, image.width, image.height), level,
+                                image.pixels.data(), static_cast<std::size_t>(image.width) * 4);
     }
     return true;
 }
 
-std::shared_ptr<Texture> Texture::makeCube(MapRenderer *renderer, const std::vector<std::string> &cubemapURLs) {
+std::shared_ptr<Texture> Texture::makeCube(MapRenderer *renderer,
+                                           const std::vector<std::string> &cubemapURLs) {
     if (!renderer || cubemapURLs.size() != CUBE_FACES)
         return nullptr;
     auto texture = std::shared_ptr<Texture>(new Texture(renderer, false));
@@ -126,8 +127,8 @@ std::shared_ptr<Texture> Texture::makeCube(MapRenderer *renderer, const std::vec
         // Faces must match the first one; a smaller face fills its corner only rather than overrun.
         const int width = std::min(image->width, texture->texture_->width());
         const int height = std::min(image->height, texture->texture_->height());
-        texture->texture_->replaceRegion(GPURegion::make2D(0, 0, width, height), 0, face, image->pixels.data(),
-                                         rowBytes, rowBytes * image->width);
+        texture->texture_->replaceRegion(GPURegion::make2D(0, 0, width, height), 0, face,
+                                         image->pixels.data(), rowBytes, rowBytes * image->width);
     }
     return texture;
 }

@@ -30,7 +30,8 @@ public:
                                          bool generateMipMaps, bool flipImage);
     // Six files (paths or file:// URLs) in the order +X, -X, +Y, -Y, +Z, -Z; none for another
     // count or an undecodable image. An unreadable file stops with "Failed to load skybox assets".
-    static std::shared_ptr<Texture> makeCube(MapRenderer *renderer, const std::vector<std::string> &cubemapURLs);
+    static std::shared_ptr<Texture> makeCube(MapRenderer *renderer,
+                                             const std::vector<std::string> &cubemapURLs);
 
     MapRenderer *renderer() const { return renderer_; }
     TexturePixelFormat pixelFormat() const { return pixelFormat_; }

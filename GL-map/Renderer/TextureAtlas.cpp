@@ -19,7 +19,8 @@ bool isObjectOfNumberArrays(const nlohmann::json &value) {
     if (!value.is_object())
         return false;
     for (const auto &item : value)
-        if (!item.is_array() || !std::all_of(item.begin(), item.end(), [](const auto &n) { return n.is_number(); }))
+        if (!item.is_array() ||
+            !std::all_of(item.begin(), item.end(), [](const auto &n) { return n.is_number(); }))
             return false;
     return true;
 }
@@ -52,8 +53,8 @@ std::shared_ptr<TextureAtlas> TextureAtlas::make(Map &map, const std::string &pn
         const auto uv = value.find("uv");
         if (uv == value.end() || uv->size() < 4)
             qzFatalError("TextureAtlas: member \"" + member + "\" has no uv of four numbers");
-        atlas->metadata_[member] =
-            Rect((*uv)[0].get<double>(), (*uv)[1].get<double>(), (*uv)[2].get<double>(), (*uv)[3].get<double>());
+        atlas->metadata_[member] = Rect((*uv)[0].get<double>(), (*uv)[1].get<double>(),
+                                        (*uv)[2].get<double>(), (*uv)[3].get<double>());
     }
     return atlas;
 }

@@ -9,7 +9,8 @@
 
 namespace qz {
 
-TextureCache::TextureCache(MapRenderer *renderer, std::size_t byteLimit) : renderer_(renderer), byteLimit_(byteLimit) {}
+TextureCache::TextureCache(MapRenderer *renderer, std::size_t byteLimit)
+    : renderer_(renderer), byteLimit_(byteLimit) {}
 
 std::shared_ptr<Texture> TextureCache::texture(const std::string &name, std::string *readError) {
     {

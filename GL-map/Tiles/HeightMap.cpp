@@ -4,7 +4,8 @@
 
 namespace qz {
 
-HeightMap::HeightMap(std::span<const std::uint8_t> argb, int width, int height) : width(width), height(height) {
+HeightMap::HeightMap(std::span<const std::uint8_t> argb, int width, int height)
+    : width(width), height(height) {
     const std::size_t count = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0);
     data.resize(count);
     for (std::size_t i = 0; i < count && i * 4 + 3 < argb.size(); ++i) {

@@ -65,13 +65,22 @@ bool MapTile::isLoading() const {
 }
 
 std::shared_ptr<MapTile> MapTile::child(int dx, int dy) {
-    return map_.tileQuadtree()->tile(MapTileCoord(2 * coord_.x() + dx, 2 * coord_.y() + dy, coord_.z() + 1), true);
+    return map_.tileQuadtree()->tile(MapTileCoord(2 * coord_.x() + dx, 2 * coord_.y() + dy, coord_.z() + 1),
+                                     true);
 }
 
-std::shared_ptr<MapTile> MapTile::northWestChild() { return child(0, 0); }
-std::shared_ptr<MapTile> MapTile::northEastChild() { return child(1, 0); }
-std::shared_ptr<MapTile> MapTile::southWestChild() { return child(0, 1); }
-std::shared_ptr<MapTile> MapTile::southEastChild() { return child(1, 1); }
+std::shared_ptr<MapTile> MapTile::northWestChild() {
+    return child(0, 0);
+}
+std::shared_ptr<MapTile> MapTile::northEastChild() {
+    return child(1, 0);
+}
+std::shared_ptr<MapTile> MapTile::southWestChild() {
+    return child(0, 1);
+}
+std::shared_ptr<MapTile> MapTile::southEastChild() {
+    return child(1, 1);
+}
 
 void MapTile::freeResources() {
     std::shared_ptr<MapTileMesh> mesh = mutex_->sync([this] { return std::exchange(mapTileMesh_, nullptr); });
@@ -121,23 +130,24 @@ void MapTile::loadRasterImagery() {
     const std::string url = coord_.remoteRasterPath(map_.pixelScale());
     std::weak_ptr<MapTile> weakTile = weak_from_this();
     MapRenderer *renderer = map_.renderer();
-    auto task = cache.dataTask(url, [weakTile, renderer](std::shared_ptr<const std::vector<std::uint8_t>> body) {
-        // On the session's queue.
-        auto tile = weakTile.lock();
-        if (!tile)
-            return;
-        if (!body) {
-            tile->rasterImageryState_.cancelNetworkTask(MapTileImageryState::notLoaded);
-            return;
-        }
-        auto texture = Texture::make(renderer, *body, false, true);
-        if (!texture)
-            return; // stays loading until the tile is unloaded
-        MainQueue::shared().async([weakTile, texture] {
-            if (auto tile = weakTile.lock())
-                tile->applyRasterTexture(texture);
+    auto task =
+        cache.dataTask(url, [weakTile, renderer](std::shared_ptr<const std::vector<std::uint8_t>> body) {
+            // On the session's queue.
+            auto tile = weakTile.lock();
+            if (!tile)
+                return;
+            if (!body) {
+                tile->rasterImageryState_.cancelNetworkTask(MapTileImageryState::notLoaded);
+                return;
+            }
+            auto texture = Texture::make(renderer, *body, false, true);
+            if (!texture)
+                return; // stays loading until the tile is unloaded
+            MainQueue::shared().async([weakTile, texture] {
+                if (auto tile = weakTile.lock())
+                    tile->applyRasterTexture(texture);
+            });
         });
-    });
     if (!task) {
         rasterImageryState_.setState(MapTileImageryState::notLoaded);
         return;

@@ -9,9 +9,11 @@
 
 namespace qz {
 
-std::shared_ptr<MapTileImageCache> MapTileImageCache::make(std::size_t memoryCapacity, std::size_t diskCapacity) {
+std::shared_ptr<MapTileImageCache> MapTileImageCache::make(std::size_t memoryCapacity,
+                                                           std::size_t diskCapacity) {
     auto imageCache = std::shared_ptr<MapTileImageCache>(new MapTileImageCache());
-    imageCache->cache_ = std::make_shared<URLCache>(memoryCapacity, diskCapacity, std::filesystem::path(DISK_PATH));
+    imageCache->cache_ =
+        std::make_shared<URLCache>(memoryCapacity, diskCapacity, std::filesystem::path(DISK_PATH));
     URLSessionConfiguration configuration = URLSessionConfiguration::defaultConfiguration();
     configuration.requestCachePolicy = URLRequest::CachePolicy::returnCacheDataElseLoad;
     configuration.urlCache = imageCache->cache_;
@@ -25,27 +27,29 @@ MapTileImageCache::~MapTileImageCache() {
         session_->invalidateAndCancel();
 }
 
-std::shared_ptr<URLSessionDataTask> MapTileImageCache::dataTask(const std::string &url, Completion completion) {
+std::shared_ptr<URLSessionDataTask> MapTileImageCache::dataTask(const std::string &url,
+                                                                Completion completion) {
     auto parsed = URL::fromString(url);
     if (!parsed)
         return nullptr;
-    return session_->dataTask(
-        *parsed, [completion = std::move(completion)](std::optional<std::vector<std::uint8_t>> data,
-                                                       std::optional<HTTPURLResponse>, std::optional<URLError> error) {
-            // The status code is not looked at: an error page that is an image is imagery.
-            if (error || !data || data->empty()) {
-                completion(nullptr);
-                return;
-            }
-            completion(std::make_shared<const std::vector<std::uint8_t>>(std::move(*data)));
-        });
+    return session_->dataTask(*parsed, [completion = std::move(completion)](
+                                           std::optional<std::vector<std::uint8_t>> data,
+                                           std::optional<HTTPURLResponse>, std::optional<URLError> error) {
+        // The status code is not looked at: an error page that is an image is imagery.
+        if (error || !data || data->empty()) {
+            completion(nullptr);
+            return;
+        }
+        completion(std::make_shared<const std::vector<std::uint8_t>>(std::move(*data)));
+    });
 }
 
 void MapTileImageCache::urlSession(URLSession &, URLSessionDataTask &, const URLSessionTaskMetrics &metrics) {
     for (const auto &transaction : metrics.transactionMetrics) {
         if (transaction.resourceFetchType == URLSessionTaskTransactionMetrics::ResourceFetchType::networkLoad)
             ++nonCacheHits_;
-        else if (transaction.resourceFetchType == URLSessionTaskTransactionMetrics::ResourceFetchType::localCache)
+        else if (transaction.resourceFetchType ==
+                 URLSessionTaskTransactionMetrics::ResourceFetchType::localCache)
             ++cacheHits_;
     }
 }

@@ -22,8 +22,12 @@ namespace {
 // Skirts hang this far below the sphere (5000 m), whatever the terrain.
 constexpr double SKIRT_DEPTH = 4.0;
 
-double latitudeOf(double y) { return 2 * std::atan(std::exp(y / EARTH_RADIUS)) - Math::halfPi; }
-double longitudeOf(double x, double halfCircumference) { return x / halfCircumference * Math::pi; }
+double latitudeOf(double y) {
+    return 2 * std::atan(std::exp(y / EARTH_RADIUS)) - Math::halfPi;
+}
+double longitudeOf(double x, double halfCircumference) {
+    return x / halfCircumference * Math::pi;
+}
 
 Vector3 globePoint(double lat, double lon, double radius) {
     return Vector3(std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)) * radius;
@@ -46,8 +50,9 @@ MapTileMesh::MapTileMesh(const std::shared_ptr<MapTile> &tile, const MapTileCoor
     const Vector2 origin = tile->tileOrigin();
     const Rect bounds = tile->boundsMeters();
     const double half = map_.projection()->halfCircumferenceMeters;
-    rectangle_ = LatLonRect(longitudeOf(origin.x, half), latitudeOf(origin.y), longitudeOf(origin.x + bounds.size.x, half),
-                            latitudeOf(origin.y + bounds.size.y));
+    rectangle_ =
+        LatLonRect(longitudeOf(origin.x, half), latitudeOf(origin.y),
+                   longitudeOf(origin.x + bounds.size.x, half), latitudeOf(origin.y + bounds.size.y));
     if (renderer_)
         uniformBuffer_ = renderer_->device()->newBuffer(sizeof(MapTileMeshUniforms), "Uniforms");
     centerCartesian_ = globePoint(latitudeOf(origin.y + bounds.size.y / 2),
@@ -93,7 +98,8 @@ void MapTileMesh::rebuildVertices() {
             const double u = static_cast<double>(c) / (n - 1);
             double height = 0;
             if (heights)
-                height = heights->sample(terrainMapping.x + terrainMapping.z * u, terrainMapping.y + terrainMapping.w * v);
+                height = heights->sample(terrainMapping.x + terrainMapping.z * u,
+                                         terrainMapping.y + terrainMapping.w * v);
             const double lat = latitudeOf(origin.y + v * bounds.size.y);
             const double lon = longitudeOf(origin.x + u * bounds.size.x, half);
             const Vector3 p = globePoint(lat, lon, EARTH_RADIUS + height * METER_SCALE);
@@ -120,7 +126,8 @@ void MapTileMesh::rebuildVertices() {
             vertices.push_back(skirt);
         for (std::size_t k = 0; k + 1 < edge.size(); ++k) {
             const std::uint32_t g0 = edge[k].first, g1 = edge[k + 1].first;
-            const auto s0 = static_cast<std::uint32_t>(first + k), s1 = static_cast<std::uint32_t>(first + k + 1);
+            const auto s0 = static_cast<std::uint32_t>(first + k),
+                       s1 = static_cast<std::uint32_t>(first + k + 1);
             if (likeNorth)
                 indices.insert(indices.end(), {g1, s1, g0, s1, s0, g0});
             else
@@ -162,7 +169,9 @@ void MapTileMesh::setTexture(std::shared_ptr<Texture> texture) {
     texture_ = std::move(texture);
 }
 
-void MapTileMesh::destroy() { releaseTexture(); }
+void MapTileMesh::destroy() {
+    releaseTexture();
+}
 
 void MapTileMesh::uploadVertexData() {
     if (tile_.expired())
@@ -194,7 +203,8 @@ void MapTileMesh::render(GPURenderCommandEncoder &encoder) {
     encoder.setFragmentTexture(texture_->texture(), 0);
     encoder.setFragmentBuffer(renderer_->cameraUniformBuffer(), 0, 0);
     encoder.setFragmentSamplerState(renderer_->mapTileSamplerState(), 0);
-    encoder.drawIndexedPrimitives(GPUPrimitiveType::triangle, indices_.size(), GPUIndexType::uint32, indexBuffer_, 0);
+    encoder.drawIndexedPrimitives(GPUPrimitiveType::triangle, indices_.size(), GPUIndexType::uint32,
+                                  indexBuffer_, 0);
 }
 
 } // namespace qz

@@ -10,17 +10,18 @@ std::size_t MapTilePointerHash::operator()(const std::shared_ptr<MapTile> &tile)
     return std::hash<MapTileCoord>{}(tile->coord());
 }
 
-bool MapTilePointerEqual::operator()(const std::shared_ptr<MapTile> &a, const std::shared_ptr<MapTile> &b) const noexcept {
+bool MapTilePointerEqual::operator()(const std::shared_ptr<MapTile> &a,
+                                     const std::shared_ptr<MapTile> &b) const noexcept {
     return a->coord() == b->coord();
 }
 
 MapTileQuadtree::MapTileQuadtree(Map &map) : map_(map), replacementQueue_(map) {
-    lodDistances_ = {{0, 8000}, {1, 6000}, {2, 4000}, {3, 2000}, {4, 800},  {5, 320},  {6, 160},
-                     {7, 80},   {8, 16},   {9, 12},   {10, 8},   {11, 4},   {12, 2.4}, {13, 0.8},
-                     {14, 0.4}, {15, 0.2}, {16, 0.04}, {17, 0.0008}};
-    zoomMap_ = {{1, 1}, {2, 2}, {3, 3},   {4, 4},   {5, 5},   {6, 5},   {7, 7},  {8, 7},
+    lodDistances_ = {{0, 8000}, {1, 6000}, {2, 4000}, {3, 2000}, {4, 800},   {5, 320},
+                     {6, 160},  {7, 80},   {8, 16},   {9, 12},   {10, 8},    {11, 4},
+                     {12, 2.4}, {13, 0.8}, {14, 0.4}, {15, 0.2}, {16, 0.04}, {17, 0.0008}};
+    zoomMap_ = {{1, 1}, {2, 2},   {3, 3},   {4, 4},   {5, 5},   {6, 5},   {7, 7},  {8, 7},
                 {9, 9}, {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 15}};
-    terrainZoomMap_ = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},  {6, 5},  {7, 7},  {8, 7},
+    terrainZoomMap_ = {{1, 1}, {2, 2},  {3, 3},  {4, 4},  {5, 5},  {6, 5},  {7, 7}, {8, 7},
                        {9, 9}, {10, 9}, {11, 9}, {12, 9}, {13, 9}, {14, 9}, {15, 9}};
     const int side = 1 << minZoomLevel_;
     for (int y = 0; y < side; ++y)
@@ -40,14 +41,21 @@ template <class Table>
 auto lookUp(const Table &table, int zoom, const char *name) {
     auto found = table.find(zoom);
     if (found == table.end())
-        qzFatalError(std::string("MapTileQuadtree has no ") + name + " for zoom level " + std::to_string(zoom));
+        qzFatalError(std::string("MapTileQuadtree has no ") + name + " for zoom level " +
+                     std::to_string(zoom));
     return found->second;
 }
 } // namespace
 
-double MapTileQuadtree::lodDistance(int zoom) const { return lookUp(lodDistances_, zoom, "LOD distance"); }
-int MapTileQuadtree::rasterZoom(int zoom) const { return lookUp(zoomMap_, zoom, "raster zoom"); }
-int MapTileQuadtree::terrainZoom(int zoom) const { return lookUp(terrainZoomMap_, zoom, "terrain zoom"); }
+double MapTileQuadtree::lodDistance(int zoom) const {
+    return lookUp(lodDistances_, zoom, "LOD distance");
+}
+int MapTileQuadtree::rasterZoom(int zoom) const {
+    return lookUp(zoomMap_, zoom, "raster zoom");
+}
+int MapTileQuadtree::terrainZoom(int zoom) const {
+    return lookUp(terrainZoomMap_, zoom, "terrain zoom");
+}
 
 std::shared_ptr<MapTile> MapTileQuadtree::tile(const MapTileCoord &coord, bool create) {
     if (auto found = inMemoryTiles_.find(coord); found != inMemoryTiles_.end())
@@ -66,10 +74,13 @@ std::shared_ptr<MapTile> MapTileQuadtree::tile(const MapTileCoord &coord, bool c
     return tile;
 }
 
-void MapTileQuadtree::removeTile(const MapTileCoord &coord) { inMemoryTiles_.erase(coord); }
+void MapTileQuadtree::removeTile(const MapTileCoord &coord) {
+    inMemoryTiles_.erase(coord);
+}
 
 bool MapTileQuadtree::isVisible(const MapTile &tile) const {
-    return map_.camera().sceneState()->cullingVolume.isVisible(tile.coord().boundingSphere(*map_.projection()));
+    return map_.camera().sceneState()->cullingVolume.isVisible(
+        tile.coord().boundingSphere(*map_.projection()));
 }
 
 void MapTileQuadtree::update() {

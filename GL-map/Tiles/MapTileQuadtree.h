@@ -40,7 +40,9 @@ public:
     // The tile in memory for the coordinate, created (with its proxies) when asked to.
     std::shared_ptr<MapTile> tile(const MapTileCoord &coord, bool create);
     void removeTile(const MapTileCoord &coord);
-    const std::unordered_map<MapTileCoord, std::shared_ptr<MapTile>> &inMemoryTiles() const { return inMemoryTiles_; }
+    const std::unordered_map<MapTileCoord, std::shared_ptr<MapTile>> &inMemoryTiles() const {
+        return inMemoryTiles_;
+    }
     const std::vector<std::shared_ptr<MapTile>> &topLevelTiles() const { return topLevelTiles_; }
     MapTileReplacementQueue &replacementQueue() { return replacementQueue_; }
 

@@ -18,7 +18,9 @@ public:
     const std::shared_ptr<MapTile> &tail() const { return tail_; }
     std::size_t count() const { return count_; }
     const std::shared_ptr<MapTile> &lastBeforeStartOfFrame() const { return lastBeforeStartOfFrame_; }
-    void setLastBeforeStartOfFrame(std::shared_ptr<MapTile> tile) { lastBeforeStartOfFrame_ = std::move(tile); }
+    void setLastBeforeStartOfFrame(std::shared_ptr<MapTile> tile) {
+        lastBeforeStartOfFrame_ = std::move(tile);
+    }
 
     // Moves (or adds) the tile to the front: used in this frame.
     void markTileRendered(const std::shared_ptr<MapTile> &tile);

@@ -13,15 +13,18 @@
 
 namespace qz {
 
-PoleCapMesh::PoleCapMesh(Map &map, PoleCapMeshType type) : Mesh(map.renderer()), map_(map), type_(type) { build(); }
+PoleCapMesh::PoleCapMesh(Map &map, PoleCapMeshType type) : Mesh(map.renderer()), map_(map), type_(type) {
+    build();
+}
 
 void PoleCapMesh::build() {
     const bool north = type_ == PoleCapMeshType::north;
     const double poleLatitude = (north ? 90.0 : -90.0) * DEG2RAD;
     const double ringLatitude = (north ? 85.0 : -85.0) * DEG2RAD;
     auto vertex = [](double lat, double lon) {
-        const Vector3 p = Vector3(std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)) *
-                          EARTH_RADIUS;
+        const Vector3 p =
+            Vector3(std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)) *
+            EARTH_RADIUS;
         const Math::HighLowVector3 split = Math::encodeHighPrecisionVector3(p);
         MapTileVertex v{};
         v.positionHigh = split.high;
@@ -32,7 +35,8 @@ void PoleCapMesh::build() {
     vertices_.clear();
     vertices_.push_back(vertex(poleLatitude, 0));
     for (int i = 0; i < RING_VERTICES; ++i)
-        vertices_.push_back(vertex(ringLatitude, (static_cast<double>(i) / RING_VERTICES * 360.0 - 180.0) * DEG2RAD));
+        vertices_.push_back(
+            vertex(ringLatitude, (static_cast<double>(i) / RING_VERTICES * 360.0 - 180.0) * DEG2RAD));
     indices_.clear();
     for (int i = 0; i < RING_VERTICES; ++i) {
         const auto ring = static_cast<std::uint16_t>(i + 1);
@@ -56,8 +60,8 @@ void PoleCapMesh::uploadVertexData() {
         device.newBuffer(vertices_.data(), vertices_.size() * sizeof(MapTileVertex), "Pole Cap (Vertices)");
     indexBuffer_ =
         device.newBuffer(indices_.data(), indices_.size() * sizeof(std::uint16_t), "Pole Cap (Indices)");
-    uniforms_.vertexColor = type_ == PoleCapMeshType::north ? Float3{20.0f / 255, 39.0f / 255, 64.0f / 255}
-                                                            : Float3{1, 1, 1};
+    uniforms_.vertexColor =
+        type_ == PoleCapMeshType::north ? Float3{20.0f / 255, 39.0f / 255, 64.0f / 255} : Float3{1, 1, 1};
     std::memcpy(uniformBuffer_->contents(), &uniforms_, sizeof uniforms_);
 }
 
@@ -70,7 +74,8 @@ void PoleCapMesh::render(GPURenderCommandEncoder &encoder) {
     encoder.setVertexBuffer(renderer_->cameraUniformBuffer(), 0, 1);
     encoder.setVertexBuffer(uniformBuffer_, 0, 2);
     encoder.setFragmentBuffer(renderer_->cameraUniformBuffer(), 0, 0);
-    encoder.drawIndexedPrimitives(GPUPrimitiveType::triangle, indices_.size(), GPUIndexType::uint16, indexBuffer_, 0);
+    encoder.drawIndexedPrimitives(GPUPrimitiveType::triangle, indices_.size(), GPUIndexType::uint16,
+                                  indexBuffer_, 0);
 }
 
 } // namespace qz

@@ -1,5 +1,5 @@
-#include "Map.h"
 #include "MapRenderer.h"
+#include "Map.h"
 #include "Platform/GPU/GPUBuffer.h"
 #include "Platform/GPU/RecordingRenderCommandEncoder.h"
 #include "Renderer/Entities/Atmosphere.h"
@@ -30,14 +30,15 @@ protected:
 
 TEST_F(MapRendererTest, BuildsEveryStateOnce) {
     for (const auto &pipeline :
-         {renderer().mapTilePipelineState(), renderer().mapPoleCapPipelineState(), renderer().skyboxPipelineState(),
-          renderer().polygonPipelineState(), renderer().flatShadedPolygonPipelineState(),
-          renderer().atmospherePipelineState(), renderer().modelPipelineState(),
-          renderer().modelNormalMapPipelineState(), renderer().modelImposterPipelineState(),
-          renderer().modelAttachmentPipelineState(), renderer().polylinePipelineState(),
-          renderer().polylineExtrusionPipelineState(), renderer().labelPipelineState(),
-          renderer().labelIconPipelineState(), renderer().arCameraPreviewState(),
-          renderer().arMapTilePipelineState(), renderer().arPointPipelineState(), renderer().spritePipelineState()})
+         {renderer().mapTilePipelineState(), renderer().mapPoleCapPipelineState(),
+          renderer().skyboxPipelineState(), renderer().polygonPipelineState(),
+          renderer().flatShadedPolygonPipelineState(), renderer().atmospherePipelineState(),
+          renderer().modelPipelineState(), renderer().modelNormalMapPipelineState(),
+          renderer().modelImposterPipelineState(), renderer().modelAttachmentPipelineState(),
+          renderer().polylinePipelineState(), renderer().polylineExtrusionPipelineState(),
+          renderer().labelPipelineState(), renderer().labelIconPipelineState(),
+          renderer().arCameraPreviewState(), renderer().arMapTilePipelineState(),
+          renderer().arPointPipelineState(), renderer().spritePipelineState()})
         EXPECT_NE(pipeline, nullptr);
     EXPECT_EQ(renderer().cameraUniformBuffer()->length(), 640u);
     EXPECT_EQ(renderer().cameraUniformBuffer()->label(), "Camera Uniforms");
@@ -53,8 +54,9 @@ TEST_F(MapRendererTest, DrawsInTheFixedOrderAndRestoresState) {
     renderer().encodeScene(encoder);
 
     // No tile has imagery yet, so the tile pass draws nothing.
-    const std::vector<std::string> expected = {"Skybox",     "Map Pole Cap",          "Map Pole Cap",
-                                               "Atmosphere", "Polygon (Flat Shaded)", "Polygon (Flat Shaded)"};
+    const std::vector<std::string> expected = {
+        "Skybox",     "Map Pole Cap",          "Map Pole Cap",
+        "Atmosphere", "Polygon (Flat Shaded)", "Polygon (Flat Shaded)"};
     EXPECT_EQ(pipelines(encoder), expected)
         << "sky, tiles, north and south caps, atmosphere, then the meshes by identifier (a, sun)";
     ASSERT_EQ(encoder.draws.size(), 6u);

@@ -8,11 +8,11 @@
 #include "Platform/Image/ImageDecoder.h"
 #include "Platform/Image/ImageEncoder.h"
 #include "Platform/MapSnapshotter.h"
+#include "Platform/UserDefaults.h"
 #include "Renderer/Entities/Atmosphere.h"
 #include "Renderer/Entities/Skybox.h"
 #include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/Sprite.h"
-#include "Platform/UserDefaults.h"
 #include "Renderer/Texture.h"
 #include "StandinServer.h"
 #include "Tiles/MapTileCoord.h"
@@ -76,8 +76,9 @@ bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder) {
             const auto c = mesh.value("center", std::vector<double>{0, 0, 0});
             const auto segments = mesh.value("segments", std::vector<int>{32, 16});
             const auto color = mesh.value("color", std::vector<double>{1, 1, 1, 1});
-            auto sphere = std::make_shared<qz::SphereMesh>(map, qz::Vector3(c.at(0), c.at(1), c.at(2)),
-                                                           mesh.value("radius", 1.0), segments.at(0), segments.at(1));
+            auto sphere =
+                std::make_shared<qz::SphereMesh>(map, qz::Vector3(c.at(0), c.at(1), c.at(2)),
+                                                 mesh.value("radius", 1.0), segments.at(0), segments.at(1));
             sphere->setColor(qz::Vector4(color.at(0), color.at(1), color.at(2), color.at(3)));
             sphere->setCullingDisabled(true);
             map.addPersistentMesh(id, sphere);
@@ -89,8 +90,8 @@ bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder) {
                 return false;
             }
             const auto f = mesh.value("frame", std::vector<double>{0, 0, 64, 64});
-            auto sprite =
-                std::make_shared<qz::Sprite>(map, texture->texture(), qz::Rect(f.at(0), f.at(1), f.at(2), f.at(3)));
+            auto sprite = std::make_shared<qz::Sprite>(map, texture->texture(),
+                                                       qz::Rect(f.at(0), f.at(1), f.at(2), f.at(3)));
             sprite->setCullingDisabled(true);
             map.addPersistentMesh(id, sprite);
         } else {
@@ -105,7 +106,8 @@ bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder) {
 
 int main(int argc, char **argv) {
     fs::path caseFolder, imageFolder;
-    bool update = std::getenv("QZ_UPDATE_RENDER_TESTS") && std::string(std::getenv("QZ_UPDATE_RENDER_TESTS")) == "1";
+    bool update =
+        std::getenv("QZ_UPDATE_RENDER_TESTS") && std::string(std::getenv("QZ_UPDATE_RENDER_TESTS")) == "1";
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--update")
@@ -139,7 +141,8 @@ int main(int argc, char **argv) {
                 std::cerr << "render test: the stand-in tile service did not start\n";
                 return 1;
             }
-            for (const char *key : {qz::MapTileCoord::SATELLITE_ENDPOINT_KEY, qz::MapTileCoord::TERRAIN_ENDPOINT_KEY})
+            for (const char *key :
+                 {qz::MapTileCoord::SATELLITE_ENDPOINT_KEY, qz::MapTileCoord::TERRAIN_ENDPOINT_KEY})
                 qz::UserDefaults::standard().setVolatileValue(standin->url(), key);
         } else {
             // No tile requests at all: every tile shows nothing until it has imagery.
@@ -209,7 +212,8 @@ int main(int argc, char **argv) {
         if (share > allowed) {
             qz::ImageEncoder::writePNG(*actual, (caseFolder / "actual.png").string());
             qz::ImageEncoder::writePNG(result.diff, (caseFolder / "diff.png").string());
-            std::cerr << "render test: mismatch; see actual.png and diff.png in " << caseFolder.string() << "\n";
+            std::cerr << "render test: mismatch; see actual.png and diff.png in " << caseFolder.string()
+                      << "\n";
             return 1;
         }
     } catch (const json::exception &e) {

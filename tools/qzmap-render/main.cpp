@@ -111,7 +111,8 @@ std::optional<Options> parse(int argc, char **argv, bool &help) {
             if (!number(options.camera.heading, -1e3, 1e3))
                 return std::nullopt;
         } else if (argument == "--frames") {
-            if (!value(text) || !parseInt(text, options.frames) || options.frames < 1 || options.frames > 100000) {
+            if (!value(text) || !parseInt(text, options.frames) || options.frames < 1 ||
+                options.frames > 100000) {
                 std::cerr << "qzmap-render: --frames needs a whole number from 1 to 100000\n";
                 return std::nullopt;
             }

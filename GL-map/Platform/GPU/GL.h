@@ -2,6 +2,7 @@
 
 // The one place the engine includes OpenGL ES. Nothing above Platform/GPU/ includes this.
 #include <GLES3/gl31.h>
+// The extension header needs the core types first.
 #include <GLES2/gl2ext.h>
 
 namespace qz {

@@ -105,8 +105,9 @@ GLRenderCommandEncoder::GLRenderCommandEncoder(std::shared_ptr<GPUCommandQueue> 
     glDisable(GL_BLEND);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
-    glClearColor(static_cast<GLfloat>(descriptor.clearColor[0]), static_cast<GLfloat>(descriptor.clearColor[1]),
-                 static_cast<GLfloat>(descriptor.clearColor[2]), static_cast<GLfloat>(descriptor.clearColor[3]));
+    glClearColor(
+        static_cast<GLfloat>(descriptor.clearColor[0]), static_cast<GLfloat>(descriptor.clearColor[1]),
+        static_cast<GLfloat>(descriptor.clearColor[2]), static_cast<GLfloat>(descriptor.clearColor[3]));
     glClearDepthf(static_cast<GLfloat>(reversedDepth_ ? 1 - descriptor.clearDepth : descriptor.clearDepth));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -135,7 +136,9 @@ void GLRenderCommandEncoder::setCullMode(GPUCullMode mode) {
     glCullFace(mode == GPUCullMode::front ? GL_FRONT : GL_BACK);
 }
 
-void GLRenderCommandEncoder::setTriangleFillMode(GPUTriangleFillMode mode) { fillMode_ = mode; }
+void GLRenderCommandEncoder::setTriangleFillMode(GPUTriangleFillMode mode) {
+    fillMode_ = mode;
+}
 
 void GLRenderCommandEncoder::setDepthStencilState(const std::shared_ptr<GPUDepthStencilState> &state) {
     if (!state)
@@ -195,7 +198,8 @@ void GLRenderCommandEncoder::setFragmentBuffer(const std::shared_ptr<GPUBuffer> 
     fragmentSlots_[index] = BufferSlot{buffer, offset, false, 0, 0, 0, true};
 }
 
-void GLRenderCommandEncoder::setFragmentTexture(const std::shared_ptr<GPUTexture> &texture, std::size_t index) {
+void GLRenderCommandEncoder::setFragmentTexture(const std::shared_ptr<GPUTexture> &texture,
+                                                std::size_t index) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(index));
     if (!texture) {
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -203,7 +207,8 @@ void GLRenderCommandEncoder::setFragmentTexture(const std::shared_ptr<GPUTexture
     }
     const GLuint name = texture->glTexture();
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(index));
-    glBindTexture(texture->textureType() == GPUTextureType::typeCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, name);
+    glBindTexture(texture->textureType() == GPUTextureType::typeCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
+                  name);
 }
 
 void GLRenderCommandEncoder::setFragmentSamplerState(const std::shared_ptr<GPUSamplerState> &sampler,
@@ -260,23 +265,24 @@ bool GLRenderCommandEncoder::drawsLines(GPUPrimitiveType type) const {
            (type == GPUPrimitiveType::triangle || type == GPUPrimitiveType::triangleStrip);
 }
 
-void GLRenderCommandEncoder::drawPrimitives(GPUPrimitiveType type, std::size_t vertexStart, std::size_t vertexCount,
-                                            std::size_t instanceCount) {
+void GLRenderCommandEncoder::drawPrimitives(GPUPrimitiveType type, std::size_t vertexStart,
+                                            std::size_t vertexCount, std::size_t instanceCount) {
     if (vertexCount == 0 || instanceCount == 0 || !prepareDraw())
         return;
     if (drawsLines(type)) {
         std::vector<std::uint32_t> indices(vertexCount);
         for (std::size_t i = 0; i < vertexCount; ++i)
             indices[i] = static_cast<std::uint32_t>(vertexStart + i);
-        const GPUCommandQueue::WireframeKey key{nullptr, 0, vertexStart, vertexCount, 0, static_cast<int>(type)};
+        const GPUCommandQueue::WireframeKey key{nullptr,     0, vertexStart,
+                                                vertexCount, 0, static_cast<int>(type)};
         auto [buffer, count] =
             queue_->wireframeIndices(key, indices, type == GPUPrimitiveType::triangleStrip);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
         glDrawElementsInstanced(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(instanceCount));
     } else {
-        glDrawArraysInstanced(glPrimitive(type), static_cast<GLint>(vertexStart), static_cast<GLsizei>(vertexCount),
-                              static_cast<GLsizei>(instanceCount));
+        glDrawArraysInstanced(glPrimitive(type), static_cast<GLint>(vertexStart),
+                              static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount));
     }
     QZ_GL_CHECK("draw");
 }
@@ -288,11 +294,12 @@ void GLRenderCommandEncoder::drawIndexedPrimitives(GPUPrimitiveType type, std::s
     if (!indexBuffer || indexCount == 0 || instanceCount == 0 || !prepareDraw())
         return;
     if (drawsLines(type)) {
-        const GPUCommandQueue::WireframeKey key{indexBuffer.get(), indexBuffer->version(), indexBufferOffset,
-                                                indexCount, static_cast<int>(indexType), static_cast<int>(type)};
-        auto [buffer, count] = queue_->wireframeIndices(
-            key, readIndices(*indexBuffer, indexBufferOffset, indexCount, indexType),
-            type == GPUPrimitiveType::triangleStrip);
+        const GPUCommandQueue::WireframeKey key{indexBuffer.get(),           indexBuffer->version(),
+                                                indexBufferOffset,           indexCount,
+                                                static_cast<int>(indexType), static_cast<int>(type)};
+        auto [buffer, count] =
+            queue_->wireframeIndices(key, readIndices(*indexBuffer, indexBufferOffset, indexCount, indexType),
+                                     type == GPUPrimitiveType::triangleStrip);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
         glDrawElementsInstanced(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(instanceCount));

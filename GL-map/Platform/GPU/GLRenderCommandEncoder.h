@@ -26,7 +26,8 @@ public:
     void setTriangleFillMode(GPUTriangleFillMode mode) override;
     void setDepthStencilState(const std::shared_ptr<GPUDepthStencilState> &state) override;
     void setRenderPipelineState(const std::shared_ptr<GPURenderPipelineState> &state) override;
-    void setVertexBuffer(const std::shared_ptr<GPUBuffer> &buffer, std::size_t offset, std::size_t index) override;
+    void setVertexBuffer(const std::shared_ptr<GPUBuffer> &buffer, std::size_t offset,
+                         std::size_t index) override;
     void setVertexBufferOffset(std::size_t offset, std::size_t index) override;
     void setVertexBytes(const void *bytes, std::size_t length, std::size_t index) override;
     void setFragmentBuffer(const std::shared_ptr<GPUBuffer> &buffer, std::size_t offset,

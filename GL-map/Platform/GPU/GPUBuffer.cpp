@@ -8,7 +8,8 @@
 
 namespace qz {
 
-GPUBuffer::GPUBuffer(std::weak_ptr<GPUDevice> device, std::size_t length, const void *bytes, std::string label)
+GPUBuffer::GPUBuffer(std::weak_ptr<GPUDevice> device, std::size_t length, const void *bytes,
+                     std::string label)
     : device_(std::move(device)), storage_(length), label_(std::move(label)) {
     if (bytes && length > 0)
         std::memcpy(storage_.data(), bytes, length);
@@ -39,10 +40,12 @@ unsigned GPUBuffer::glBuffer() {
         glGenBuffers(1, &glName_);
         glBindBuffer(GL_COPY_WRITE_BUFFER, glName_);
         // GL refuses empty stores; a zero-length buffer still gets a name to bind.
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(storage_.size(), 16)),
-                     nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_COPY_WRITE_BUFFER,
+                     static_cast<GLsizeiptr>(std::max<std::size_t>(storage_.size(), 16)), nullptr,
+                     GL_DYNAMIC_DRAW);
         if (!storage_.empty())
-            glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(storage_.size()), storage_.data());
+            glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(storage_.size()),
+                            storage_.data());
         uploadedVersion_ = version;
         QZ_GL_CHECK("create buffer");
     } else if (uploadedVersion_ != version) {

@@ -84,15 +84,16 @@ std::pair<unsigned, std::size_t> GPUCommandQueue::stream(const void *bytes, std:
         offset = 0;
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, streamBuffer_);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length), bytes);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length),
+                    bytes);
     streamOffset_ = offset + length;
     QZ_GL_CHECK("stream bytes");
     return {streamBuffer_, offset};
 }
 
-std::pair<unsigned, std::size_t> GPUCommandQueue::wireframeIndices(const WireframeKey &key,
-                                                                   const std::vector<std::uint32_t> &triangles,
-                                                                   bool isStrip) {
+std::pair<unsigned, std::size_t>
+GPUCommandQueue::wireframeIndices(const WireframeKey &key, const std::vector<std::uint32_t> &triangles,
+                                  bool isStrip) {
     ++wireframeClock_;
     if (auto found = wireframeCache_.find(key); found != wireframeCache_.end()) {
         found->second.lastUse = wireframeClock_;
@@ -110,8 +111,9 @@ std::pair<unsigned, std::size_t> GPUCommandQueue::wireframeIndices(const Wirefra
             addTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
     }
     if (wireframeCache_.size() >= WIREFRAME_CACHE_LIMIT) {
-        auto stalest = std::min_element(wireframeCache_.begin(), wireframeCache_.end(),
-                                        [](const auto &a, const auto &b) { return a.second.lastUse < b.second.lastUse; });
+        auto stalest = std::min_element(
+            wireframeCache_.begin(), wireframeCache_.end(),
+            [](const auto &a, const auto &b) { return a.second.lastUse < b.second.lastUse; });
         glDeleteBuffers(1, &stalest->second.buffer);
         wireframeCache_.erase(stalest);
     }

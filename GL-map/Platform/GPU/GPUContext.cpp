@@ -34,15 +34,15 @@ std::unique_ptr<EGLHeadlessContext> EGLHeadlessContext::create(std::string &erro
         return nullptr;
     }
 
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                       EGL_NONE};
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configCount = 0;
     eglChooseConfig(display, configAttributes, &config, 1, &configCount);
 
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 1, EGL_NONE};
-    EGLContext context = eglCreateContext(display, configCount > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                          contextAttributes);
+    EGLContext context = eglCreateContext(display, configCount > 0 ? config : EGL_NO_CONFIG_KHR,
+                                          EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT) {
         error = "no OpenGL ES 3.1 context (EGL error " + std::to_string(eglGetError()) + ")";
         return nullptr;
@@ -52,13 +52,15 @@ std::unique_ptr<EGLHeadlessContext> EGLHeadlessContext::create(std::string &erro
     headless->display_ = display;
     headless->context_ = context;
     const char *extensions = eglQueryString(display, EGL_EXTENSIONS);
-    const bool surfaceless = extensions && std::string(extensions).find("EGL_KHR_surfaceless_context") != std::string::npos;
+    const bool surfaceless =
+        extensions && std::string(extensions).find("EGL_KHR_surfaceless_context") != std::string::npos;
     if (!surfaceless && configCount > 0) {
         const EGLint pbufferAttributes[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
         headless->surface_ = eglCreatePbufferSurface(display, config, pbufferAttributes);
     }
     if (!headless->makeCurrent()) {
-        error = "the OpenGL ES context cannot be made current (EGL error " + std::to_string(eglGetError()) + ")";
+        error =
+            "the OpenGL ES context cannot be made current (EGL error " + std::to_string(eglGetError()) + ")";
         return nullptr;
     }
     return headless;
@@ -79,6 +81,8 @@ bool EGLHeadlessContext::makeCurrent() {
     return eglMakeCurrent(display_, surface, surface, context_);
 }
 
-void EGLHeadlessContext::doneCurrent() { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+void EGLHeadlessContext::doneCurrent() {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
 
 } // namespace qz

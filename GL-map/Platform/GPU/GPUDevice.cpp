@@ -33,7 +33,8 @@ PFNGLCLIPCONTROLEXTPROC clipControlFunction = nullptr;
 
 void setClipControl(bool reversedDepth) {
     if (clipControlFunction)
-        clipControlFunction(GL_LOWER_LEFT_EXT, reversedDepth ? GL_ZERO_TO_ONE_EXT : GL_NEGATIVE_ONE_TO_ONE_EXT);
+        clipControlFunction(GL_LOWER_LEFT_EXT,
+                            reversedDepth ? GL_ZERO_TO_ONE_EXT : GL_NEGATIVE_ONE_TO_ONE_EXT);
 }
 
 std::shared_ptr<GPUDevice> GPUDevice::createWithCurrentContext() {
@@ -56,11 +57,14 @@ std::shared_ptr<GPUDevice> GPUDevice::createWithCurrentContext() {
     glGetIntegerv(GL_MAX_SAMPLES, &caps.maxSamples);
     const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
     if (extensions && std::strstr(extensions, "GL_KHR_debug")) {
-        objectLabelFunction = reinterpret_cast<PFNGLOBJECTLABELKHRPROC>(eglGetProcAddress("glObjectLabelKHR"));
+        objectLabelFunction =
+            reinterpret_cast<PFNGLOBJECTLABELKHRPROC>(eglGetProcAddress("glObjectLabelKHR"));
         caps.hasDebugLabels = objectLabelFunction != nullptr;
     }
-    if (extensions && std::strstr(extensions, "GL_EXT_clip_control") && !std::getenv("QZ_NO_REVERSED_DEPTH")) {
-        clipControlFunction = reinterpret_cast<PFNGLCLIPCONTROLEXTPROC>(eglGetProcAddress("glClipControlEXT"));
+    if (extensions && std::strstr(extensions, "GL_EXT_clip_control") &&
+        !std::getenv("QZ_NO_REVERSED_DEPTH")) {
+        clipControlFunction =
+            reinterpret_cast<PFNGLCLIPCONTROLEXTPROC>(eglGetProcAddress("glClipControlEXT"));
         caps.hasReversedDepth = clipControlFunction != nullptr;
     }
     return device;
@@ -75,7 +79,8 @@ std::shared_ptr<GPUBuffer> GPUDevice::newBuffer(std::size_t length, const std::s
     return std::make_shared<GPUBuffer>(weak_from_this(), length, nullptr, label);
 }
 
-std::shared_ptr<GPUBuffer> GPUDevice::newBuffer(const void *bytes, std::size_t length, const std::string &label) {
+std::shared_ptr<GPUBuffer> GPUDevice::newBuffer(const void *bytes, std::size_t length,
+                                                const std::string &label) {
     return std::make_shared<GPUBuffer>(weak_from_this(), length, bytes, label);
 }
 
@@ -87,7 +92,8 @@ std::shared_ptr<GPUSamplerState> GPUDevice::newSamplerState(const GPUSamplerDesc
     return std::make_shared<GPUSamplerState>(weak_from_this(), descriptor);
 }
 
-std::shared_ptr<GPUDepthStencilState> GPUDevice::newDepthStencilState(const GPUDepthStencilDescriptor &descriptor) {
+std::shared_ptr<GPUDepthStencilState>
+GPUDevice::newDepthStencilState(const GPUDepthStencilDescriptor &descriptor) {
     return std::make_shared<GPUDepthStencilState>(descriptor);
 }
 

@@ -44,15 +44,16 @@ public:
     const GPUCapabilities &capabilities() const { return capabilities_; }
 
     std::shared_ptr<GPUBuffer> newBuffer(std::size_t length, const std::string &label = {});
-    std::shared_ptr<GPUBuffer> newBuffer(const void *bytes, std::size_t length, const std::string &label = {});
+    std::shared_ptr<GPUBuffer> newBuffer(const void *bytes, std::size_t length,
+                                         const std::string &label = {});
     std::shared_ptr<GPUTexture> newTexture(const GPUTextureDescriptor &descriptor);
     std::shared_ptr<GPUSamplerState> newSamplerState(const GPUSamplerDescriptor &descriptor);
     std::shared_ptr<GPUDepthStencilState> newDepthStencilState(const GPUDepthStencilDescriptor &descriptor);
     // The engine's shaders, embedded at build time (a folder in QZ_SHADER_PATH overrides them).
     std::shared_ptr<GPULibrary> newDefaultLibrary(std::string &error);
     // GL thread. None, with the compiler's or linker's message in `error`, when it fails.
-    std::shared_ptr<GPURenderPipelineState> newRenderPipelineState(const GPURenderPipelineDescriptor &descriptor,
-                                                                   std::string &error);
+    std::shared_ptr<GPURenderPipelineState>
+    newRenderPipelineState(const GPURenderPipelineDescriptor &descriptor, std::string &error);
     std::shared_ptr<GPUCommandQueue> newCommandQueue();
 
     // Runs `work` now on the GL thread, or queues it for the GL thread's next performDeferredWork().

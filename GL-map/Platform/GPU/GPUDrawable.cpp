@@ -41,7 +41,8 @@ void GPUDrawable::release() {
     const GLuint renderbuffers[] = {colorRenderbuffer_, depthRenderbuffer_, resolveRenderbuffer_};
     glDeleteFramebuffers(2, framebuffers);
     glDeleteRenderbuffers(3, renderbuffers);
-    renderFramebuffer_ = colorRenderbuffer_ = depthRenderbuffer_ = resolveFramebuffer_ = resolveRenderbuffer_ = 0;
+    renderFramebuffer_ = colorRenderbuffer_ = depthRenderbuffer_ = resolveFramebuffer_ =
+        resolveRenderbuffer_ = 0;
 }
 
 unsigned GPUDrawable::renderFramebuffer() {
@@ -68,7 +69,8 @@ unsigned GPUDrawable::renderFramebuffer() {
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
         glGenFramebuffers(1, &resolveFramebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRenderbuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  resolveRenderbuffer_);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, renderFramebuffer_);
     QZ_GL_CHECK("make drawable");

@@ -17,7 +17,8 @@ public:
     static constexpr unsigned OWN_TARGET = ~0u;
 
     GPUDrawable(std::shared_ptr<GPUDevice> device, int width, int height, int sampleCount = 2,
-                GPUPixelFormat colorPixelFormat = GPUPixelFormat::rgba8Unorm, unsigned targetFramebuffer = OWN_TARGET);
+                GPUPixelFormat colorPixelFormat = GPUPixelFormat::rgba8Unorm,
+                unsigned targetFramebuffer = OWN_TARGET);
     ~GPUDrawable();
     GPUDrawable(const GPUDrawable &) = delete;
     GPUDrawable &operator=(const GPUDrawable &) = delete;

@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view PRELUDE_NAME = "Common";
 
 bool endsWith(const std::string &text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 } // namespace
@@ -74,7 +75,8 @@ std::shared_ptr<GPUFunction> GPULibrary::newFunction(const std::string &name) co
     return newFunction(name, false, false);
 }
 
-std::shared_ptr<GPUFunction> GPULibrary::newFunction(const std::string &name, bool constant0, bool constant1) const {
+std::shared_ptr<GPUFunction> GPULibrary::newFunction(const std::string &name, bool constant0,
+                                                     bool constant1) const {
     auto found = sources_.find(name);
     if (found == sources_.end())
         return nullptr;

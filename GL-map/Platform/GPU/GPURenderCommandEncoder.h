@@ -25,20 +25,22 @@ public:
     virtual void setDepthStencilState(const std::shared_ptr<GPUDepthStencilState> &state) = 0;
     virtual void setRenderPipelineState(const std::shared_ptr<GPURenderPipelineState> &state) = 0;
 
-    virtual void setVertexBuffer(const std::shared_ptr<GPUBuffer> &buffer, std::size_t offset, std::size_t index) = 0;
+    virtual void setVertexBuffer(const std::shared_ptr<GPUBuffer> &buffer, std::size_t offset,
+                                 std::size_t index) = 0;
     virtual void setVertexBufferOffset(std::size_t offset, std::size_t index) = 0;
     // Small data copied at once, such as per-draw uniforms.
     virtual void setVertexBytes(const void *bytes, std::size_t length, std::size_t index) = 0;
     virtual void setFragmentBuffer(const std::shared_ptr<GPUBuffer> &buffer, std::size_t offset,
                                    std::size_t index) = 0;
     virtual void setFragmentTexture(const std::shared_ptr<GPUTexture> &texture, std::size_t index) = 0;
-    virtual void setFragmentSamplerState(const std::shared_ptr<GPUSamplerState> &sampler, std::size_t index) = 0;
+    virtual void setFragmentSamplerState(const std::shared_ptr<GPUSamplerState> &sampler,
+                                         std::size_t index) = 0;
 
     virtual void drawPrimitives(GPUPrimitiveType type, std::size_t vertexStart, std::size_t vertexCount,
                                 std::size_t instanceCount = 1) = 0;
     virtual void drawIndexedPrimitives(GPUPrimitiveType type, std::size_t indexCount, GPUIndexType indexType,
-                                       const std::shared_ptr<GPUBuffer> &indexBuffer, std::size_t indexBufferOffset,
-                                       std::size_t instanceCount = 1) = 0;
+                                       const std::shared_ptr<GPUBuffer> &indexBuffer,
+                                       std::size_t indexBufferOffset, std::size_t instanceCount = 1) = 0;
     virtual void endEncoding() = 0;
 };
 

@@ -71,9 +71,9 @@ GPURenderPipelineState::~GPURenderPipelineState() {
     });
 }
 
-std::shared_ptr<GPURenderPipelineState> GPURenderPipelineState::make(const std::shared_ptr<GPUDevice> &device,
-                                                                     const GPURenderPipelineDescriptor &descriptor,
-                                                                     std::string &error) {
+std::shared_ptr<GPURenderPipelineState>
+GPURenderPipelineState::make(const std::shared_ptr<GPUDevice> &device,
+                             const GPURenderPipelineDescriptor &descriptor, std::string &error) {
     if (!descriptor.vertexFunction || !descriptor.fragmentFunction) {
         error = descriptor.label + ": a vertex and a fragment function are needed";
         return nullptr;

@@ -45,7 +45,9 @@ GLenum glImageTarget(const GPUTextureDescriptor &descriptor, int slice) {
 
 } // namespace
 
-std::size_t bytesPerPixel(GPUPixelFormat format) { return glFormat(format).bytesPerPixel; }
+std::size_t bytesPerPixel(GPUPixelFormat format) {
+    return glFormat(format).bytesPerPixel;
+}
 
 int GPUTextureDescriptor::fullMipmapLevelCount(int width, int height) {
     int levels = 1;
@@ -58,9 +60,9 @@ GPUTexture::GPUTexture(std::weak_ptr<GPUDevice> device, const GPUTextureDescript
     : device_(std::move(device)), descriptor_(descriptor) {
     descriptor_.width = std::max(descriptor_.width, 1);
     descriptor_.height = std::max(descriptor_.height, 1);
-    descriptor_.mipmapLevelCount = std::clamp(descriptor_.mipmapLevelCount, 1,
-                                              GPUTextureDescriptor::fullMipmapLevelCount(descriptor_.width,
-                                                                                         descriptor_.height));
+    descriptor_.mipmapLevelCount =
+        std::clamp(descriptor_.mipmapLevelCount, 1,
+                   GPUTextureDescriptor::fullMipmapLevelCount(descriptor_.width, descriptor_.height));
 }
 
 GPUTexture::~GPUTexture() {
@@ -77,7 +79,8 @@ bool GPUTexture::isGLThread() const {
     return device && device->isGLThread();
 }
 
-void GPUTexture::replaceRegion(const GPURegion &region, int mipmapLevel, const void *bytes, std::size_t bytesPerRow) {
+void GPUTexture::replaceRegion(const GPURegion &region, int mipmapLevel, const void *bytes,
+                               std::size_t bytesPerRow) {
     replaceRegion(region, mipmapLevel, 0, bytes, bytesPerRow, 0);
 }
 
@@ -131,15 +134,16 @@ void GPUTexture::createGLTexture() {
         device->setObjectLabel(GL_TEXTURE, glName_, descriptor_.label);
 }
 
-void GPUTexture::upload(const GPURegion &region, int level, int slice, const void *bytes, std::size_t bytesPerRow) {
+void GPUTexture::upload(const GPURegion &region, int level, int slice, const void *bytes,
+                        std::size_t bytesPerRow) {
     if (level < 0 || level >= descriptor_.mipmapLevelCount)
         return;
     const GLFormat format = glFormat(descriptor_.pixelFormat);
     glBindTexture(glTarget(descriptor_), glName_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / format.bytesPerPixel));
-    glTexSubImage2D(glImageTarget(descriptor_, slice), level, region.origin.x, region.origin.y, region.size.width,
-                    region.size.height, format.format, GL_UNSIGNED_BYTE, bytes);
+    glTexSubImage2D(glImageTarget(descriptor_, slice), level, region.origin.x, region.origin.y,
+                    region.size.width, region.size.height, format.format, GL_UNSIGNED_BYTE, bytes);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     QZ_GL_CHECK("upload texture");
 }
@@ -163,15 +167,16 @@ unsigned GPUTexture::glTexture() {
     return glName_;
 }
 
-bool GPUTexture::getBytes(void *bytes, std::size_t bytesPerRow, const GPURegion &region, int mipmapLevel, int slice) {
+bool GPUTexture::getBytes(void *bytes, std::size_t bytesPerRow, const GPURegion &region, int mipmapLevel,
+                          int slice) {
     if (!bytes || descriptor_.pixelFormat == GPUPixelFormat::depth32Float)
         return false;
     const GLuint texture = glTexture();
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, glImageTarget(descriptor_, slice), texture,
-                           mipmapLevel);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, glImageTarget(descriptor_, slice),
+                           texture, mipmapLevel);
     const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
         // Normalised colour attachments always read back as RGBA bytes.

@@ -35,7 +35,8 @@ public:
     void generateMipmaps();
 
     // GL thread. Reads a region of a 2D level (or a cube face) as rows of `bytesPerRow`; false on failure.
-    bool getBytes(void *bytes, std::size_t bytesPerRow, const GPURegion &region, int mipmapLevel, int slice = 0);
+    bool getBytes(void *bytes, std::size_t bytesPerRow, const GPURegion &region, int mipmapLevel,
+                  int slice = 0);
 
     // GL thread: the texture object, created and given its pending uploads first.
     unsigned glTexture();

@@ -239,9 +239,13 @@ std::vector<uint8_t> encodePNGImage(const Image &image, bool fast) {
 }
 } // namespace
 
-std::vector<uint8_t> ImageEncoder::encodePNG(const Image &image) { return encodePNGImage(image, false); }
+std::vector<uint8_t> ImageEncoder::encodePNG(const Image &image) {
+    return encodePNGImage(image, false);
+}
 
-std::vector<uint8_t> ImageEncoder::encodeFastPNG(const Image &image) { return encodePNGImage(image, true); }
+std::vector<uint8_t> ImageEncoder::encodeFastPNG(const Image &image) {
+    return encodePNGImage(image, true);
+}
 
 bool ImageEncoder::writePNG(const Image &image, const std::string &path) {
     std::vector<uint8_t> bytes = encodePNG(image);

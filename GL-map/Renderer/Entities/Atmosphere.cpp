@@ -18,7 +18,8 @@ void Atmosphere::render(GPURenderCommandEncoder &encoder) {
     encoder.setVertexBuffer(vertexBuffer_, 0, 0);
     encoder.setVertexBuffer(renderer_->cameraUniformBuffer(), 0, 1);
     encoder.setFragmentBuffer(renderer_->cameraUniformBuffer(), 0, 0);
-    encoder.drawIndexedPrimitives(GPUPrimitiveType::triangle, indices_.size(), GPUIndexType::uint16, indexBuffer_, 0);
+    encoder.drawIndexedPrimitives(GPUPrimitiveType::triangle, indices_.size(), GPUIndexType::uint16,
+                                  indexBuffer_, 0);
     encoder.setCullMode(GPUCullMode::back);
     encoder.setDepthStencilState(renderer_->defaultDepthState());
 }

@@ -22,7 +22,8 @@ MapRenderer *rendererOf(Map &map) {
 }
 } // namespace
 
-SphereMesh::SphereMesh(Map &map, const Vector3 &position, double radius, int widthSegments, int heightSegments)
+SphereMesh::SphereMesh(Map &map, const Vector3 &position, double radius, int widthSegments,
+                       int heightSegments)
     : Mesh(rendererOf(map)), map_(map) {
     transform()->setPos(position);
     uniformBuffer_ = renderer_->device()->newBuffer(sizeof(FlatShadedPolygonMeshUniforms), "Uniforms");
@@ -48,11 +49,14 @@ void SphereMesh::create(double radius, int widthSegments, int heightSegments) {
                                     .simd());
         }
     }
-    auto grid = [columns](int iy, int ix) { return static_cast<std::uint16_t>(iy * columns + ix); };
+    auto grid = [columns](int iy, int ix) {
+        return static_cast<std::uint16_t>(iy * columns + ix);
+    };
     indices_.clear();
     for (int iy = 0; iy < heightSegments; ++iy)
         for (int ix = 0; ix < widthSegments; ++ix) {
-            const std::uint16_t a = grid(iy, ix + 1), b = grid(iy, ix), c = grid(iy + 1, ix), d = grid(iy + 1, ix + 1);
+            const std::uint16_t a = grid(iy, ix + 1), b = grid(iy, ix), c = grid(iy + 1, ix),
+                                d = grid(iy + 1, ix + 1);
             // The pole rows would give degenerate triangles.
             if (iy != 0)
                 indices_.insert(indices_.end(), {a, b, d});
@@ -80,7 +84,8 @@ void SphereMesh::render(GPURenderCommandEncoder &encoder) {
     encoder.setVertexBuffer(vertexBuffer_, 0, 0);
     encoder.setVertexBuffer(renderer_->cameraUniformBuffer(), 0, 1);
     encoder.setVertexBuffer(uniformBuffer_, 0, 2);
-    encoder.drawIndexedPrimitives(GPUPrimitiveType::triangle, indices_.size(), GPUIndexType::uint16, indexBuffer_, 0);
+    encoder.drawIndexedPrimitives(GPUPrimitiveType::triangle, indices_.size(), GPUIndexType::uint16,
+                                  indexBuffer_, 0);
 }
 
 } // namespace qz

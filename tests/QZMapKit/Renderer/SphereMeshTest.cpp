@@ -1,7 +1,7 @@
+#include "Renderer/Entities/SphereMesh.h"
 #include "Platform/GPU/RecordingRenderCommandEncoder.h"
 #include "Renderer/Entities/Atmosphere.h"
 #include "Renderer/Entities/Skybox.h"
-#include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/GPUMapFixture.h"
 #include "Renderer/ShaderTypes.h"
 

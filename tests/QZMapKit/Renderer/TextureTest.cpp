@@ -1,9 +1,9 @@
+#include "Renderer/Texture.h"
+#include "PVRTCEncoder.h"
 #include "Platform/GPU/GPUTexture.h"
 #include "Platform/Image/ImageEncoder.h"
-#include "PVRTCEncoder.h"
 #include "Renderer/GPUMapFixture.h"
 #include "Renderer/Mesh.h"
-#include "Renderer/Texture.h"
 #include "Renderer/TextureAtlas.h"
 #include "Renderer/TextureCache.h"
 
@@ -120,9 +120,9 @@ TEST_F(TextureTest, CacheDropsTheLeastRecentlyUsedPastItsLimit) {
     TextureCache cache(&renderer(), 2 * 16 * 16 * 4);
     std::vector<std::string> urls;
     for (int i = 0; i < 3; ++i)
-        urls.push_back("file://" +
-                       writeTemp("lru" + std::to_string(i) + ".png", ImageEncoder::encodePNG(testImage(16, 16)))
-                           .string());
+        urls.push_back("file://" + writeTemp("lru" + std::to_string(i) + ".png",
+                                             ImageEncoder::encodePNG(testImage(16, 16)))
+                                       .string());
     auto kept = cache.texture(urls[0]);
     cache.texture(urls[1]);
     cache.texture(urls[0]);
@@ -134,14 +134,16 @@ TEST_F(TextureTest, CacheDropsTheLeastRecentlyUsedPastItsLimit) {
 TEST_F(TextureTest, AtlasReadsUVRectangles) {
     const auto pngBytes = ImageEncoder::encodePNG(testImage(4, 4));
     const std::string png(pngBytes.begin(), pngBytes.end());
-    auto atlas = TextureAtlas::make(map(), png, R"({"plane": {"uv": [0, 0.5, 0.25, 0.5]}, "note": "skipped"})");
+    auto atlas =
+        TextureAtlas::make(map(), png, R"({"plane": {"uv": [0, 0.5, 0.25, 0.5]}, "note": "skipped"})");
     ASSERT_TRUE(atlas);
     EXPECT_EQ(atlas->uv("plane"), Rect(0, 0.5, 0.25, 0.5));
     EXPECT_EQ(atlas->uv("note"), std::nullopt);
     EXPECT_FALSE(TextureAtlas::make(map(), png, "[1, 2]"));
     EXPECT_FALSE(TextureAtlas::make(map(), png, "{not json"));
     EXPECT_FALSE(TextureAtlas::make(map(), "not a png", "{}"));
-    EXPECT_DEATH(TextureAtlas::make(map(), png, R"({"plane": {"size": [1, 2]}})"), "Fatal error: TextureAtlas");
+    EXPECT_DEATH(TextureAtlas::make(map(), png, R"({"plane": {"size": [1, 2]}})"),
+                 "Fatal error: TextureAtlas");
 }
 
 TEST(MeshTest, BoundingSphereDefaultsToTheStoredZeroSphere) {

@@ -1,12 +1,12 @@
+#include "Tiles/MapTileMesh.h"
 #include "Map.h"
 #include "Math/Constants.h"
+#include "Platform/UserDefaults.h"
 #include "Renderer/GPUMapFixture.h"
 #include "Renderer/Texture.h"
 #include "Tiles/HeightMap.h"
 #include "Tiles/MapTile.h"
-#include "Tiles/MapTileMesh.h"
 #include "Tiles/MapTileQuadtree.h"
-#include "Platform/UserDefaults.h"
 #include "Tiles/PoleCapMesh.h"
 
 #include <cmath>
@@ -95,9 +95,10 @@ TEST_F(MapTileMeshTest, TerrainRaisesTheGrid) {
     tile->mapTileMesh()->setTerrainImage(std::make_shared<const Image>(image));
     tile->mapTileMesh()->rebuildVertices();
     const MapTileVertex &v = tile->mapTileMesh()->vertices()[0];
-    const double r = Vector3(double(v.positionHigh.x) + v.positionLow.x, double(v.positionHigh.y) + v.positionLow.y,
-                             double(v.positionHigh.z) + v.positionLow.z)
-                         .length();
+    const double r =
+        Vector3(double(v.positionHigh.x) + v.positionLow.x, double(v.positionHigh.y) + v.positionLow.y,
+                double(v.positionHigh.z) + v.positionLow.z)
+            .length();
     EXPECT_NEAR(r, EARTH_RADIUS + 1000 * METER_SCALE, 1e-6);
     map().setTerrainEnabled(false);
 }
@@ -122,15 +123,18 @@ TEST_F(MapTileMeshTest, PoleCapsFanFromThePoleToTheRing) {
         EXPECT_EQ(cap.indices().size(), 120u);
         const float poleY = cap.vertices()[0].positionHigh.y;
         EXPECT_NEAR(poleY, type == PoleCapMeshType::north ? EARTH_RADIUS : -EARTH_RADIUS, 1e-3);
-        EXPECT_NEAR(std::asin(cap.vertices()[1].normal.y) * RAD2DEG, type == PoleCapMeshType::north ? 85 : -85,
-                    1e-4);
+        EXPECT_NEAR(std::asin(cap.vertices()[1].normal.y) * RAD2DEG,
+                    type == PoleCapMeshType::north ? 85 : -85, 1e-4);
     }
 }
 
 TEST(MapTileCoordURLTest, RasterRowsCountFromTheSouth) {
-    UserDefaults::standard().setVolatileValue(std::string("https://tiles.example"), MapTileCoord::SATELLITE_ENDPOINT_KEY);
-    UserDefaults::standard().setVolatileValue(std::string("https://terrain.example"), MapTileCoord::TERRAIN_ENDPOINT_KEY);
-    UserDefaults::standard().setVolatileValue(std::string("Tq7VbWn2KsPdXe4HuJ9c"), MapTileCoord::TERRAIN_API_KEY_KEY);
+    UserDefaults::standard().setVolatileValue(std::string("https://tiles.example"),
+                                              MapTileCoord::SATELLITE_ENDPOINT_KEY);
+    UserDefaults::standard().setVolatileValue(std::string("https://terrain.example"),
+                                              MapTileCoord::TERRAIN_ENDPOINT_KEY);
+    UserDefaults::standard().setVolatileValue(std::string("Tq7VbWn2KsPdXe4HuJ9c"),
+                                              MapTileCoord::TERRAIN_API_KEY_KEY);
     const MapTileCoord coord(3, 1, 2);
     EXPECT_EQ(coord.remoteRasterPath(2), "https://tiles.example/satTile.jpg?x=3&y=2&z=2");
     EXPECT_EQ(coord.remoteTerrainImagery(2),

@@ -1,13 +1,13 @@
 #include "Map.h"
 #include "Platform/Dispatch/MainQueue.h"
-#include "Platform/UserDefaults.h"
 #include "Platform/MapSnapshotter.h"
+#include "Platform/UserDefaults.h"
 
-#include <gtest/gtest.h>
-#include "Tiles/MapTile.h"
 #include "Renderer/Texture.h"
+#include "Tiles/MapTile.h"
 #include "Tiles/MapTileMesh.h"
 #include "Tiles/MapTileQuadtree.h"
+#include <gtest/gtest.h>
 
 namespace qz {
 namespace {
@@ -94,7 +94,8 @@ TEST_F(MapTileQuadtreeTest, FarCameraDrawsTheVisibleTopLevelTiles) {
 TEST_F(MapTileQuadtreeTest, RefinesOnlyWhenAllFourChildrenAreLoaded) {
     traverse(LatLon(40, -30), 4000);
     auto keys = renderKeys();
-    EXPECT_NE(std::find(keys.begin(), keys.end(), "0/0/1"), keys.end()) << "children requested, not yet drawn";
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "0/0/1"), keys.end())
+        << "children requested, not yet drawn";
     EXPECT_TRUE(quadtree->tile(MapTileCoord(1, 1, 2), false)) << "requested, so in memory";
     // Three of the four children of 0/0/1 loaded, the fourth still loading.
     quadtree->tile(MapTileCoord(1, 1, 2), false)->rasterImageryState().setState(MapTileImageryState::loading);
@@ -189,7 +190,8 @@ TEST_F(MapTileQuadtreeTest, ProxyTilesShareTheAncestorsTexture) {
     child->loadRasterImagery();
     EXPECT_EQ(child->rasterImageryState().state(), MapTileImageryState::notLoaded)
         << "the proxy had nothing, so its load started instead";
-    EXPECT_EQ(parent->rasterImageryState().state(), MapTileImageryState::notLoaded) << "its URL does not parse";
+    EXPECT_EQ(parent->rasterImageryState().state(), MapTileImageryState::notLoaded)
+        << "its URL does not parse";
 
     parent->mapTileMesh()->setTexture(map().noTileTexture());
     const int before = map().noTileTexture()->refCount();

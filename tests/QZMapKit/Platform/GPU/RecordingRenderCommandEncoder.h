@@ -38,8 +38,12 @@ public:
         log.push_back("cull");
     }
     void setTriangleFillMode(GPUTriangleFillMode mode) override { fillMode = mode; }
-    void setDepthStencilState(const std::shared_ptr<GPUDepthStencilState> &state) override { depthState = state; }
-    void setRenderPipelineState(const std::shared_ptr<GPURenderPipelineState> &state) override { pipeline = state; }
+    void setDepthStencilState(const std::shared_ptr<GPUDepthStencilState> &state) override {
+        depthState = state;
+    }
+    void setRenderPipelineState(const std::shared_ptr<GPURenderPipelineState> &state) override {
+        pipeline = state;
+    }
     void setVertexBuffer(const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t) override {}
     void setVertexBufferOffset(std::size_t, std::size_t) override {}
     void setVertexBytes(const void *, std::size_t, std::size_t) override {}
@@ -57,7 +61,8 @@ public:
 
 private:
     void record(GPUPrimitiveType type, std::size_t count, bool indexed) {
-        draws.push_back({pipeline ? pipeline->label() : "", type, count, indexed, fillMode, cullMode, depthState});
+        draws.push_back(
+            {pipeline ? pipeline->label() : "", type, count, indexed, fillMode, cullMode, depthState});
         log.push_back("draw " + draws.back().pipeline);
     }
 };
