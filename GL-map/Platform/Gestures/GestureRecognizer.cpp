@@ -61,56 +61,40 @@ void GestureRecognizer::touchesBegan(std::span<const GestureTouch> touches, doub
     process(TouchPhase::began);
 }
 
-void GestureRecognizer::touchesMoved(std::span<const GestureTouch> touches, double timestamp) {
+bool GestureRecognizer::applyToTrackedTouches(std::span<const GestureTouch> touches, bool moveTo, bool lift) {
     if (!isEnabled_ || isDirect_)
-        return;
+        return false;
+    // Touches this recognizer never saw begin (or saw end) are ignored.
     bool anyKnown = false;
     for (const GestureTouch &touch : touches) {
         for (TrackedTouch &tracked : touches_) {
             if (tracked.identifier == touch.identifier && !tracked.lifted) {
-                tracked.location = touch.location;
+                if (moveTo)
+                    tracked.location = touch.location;
+                tracked.lifted = tracked.lifted || lift;
                 anyKnown = true;
             }
         }
     }
-    if (!anyKnown)
+    return anyKnown;
+}
+
+void GestureRecognizer::touchesMoved(std::span<const GestureTouch> touches, double timestamp) {
+    if (!applyToTrackedTouches(touches, true, false))
         return;
     stamp(timestamp);
     process(TouchPhase::moved);
 }
 
 void GestureRecognizer::touchesEnded(std::span<const GestureTouch> touches, double timestamp) {
-    if (!isEnabled_ || isDirect_)
-        return;
-    bool anyKnown = false;
-    for (const GestureTouch &touch : touches) {
-        for (TrackedTouch &tracked : touches_) {
-            if (tracked.identifier == touch.identifier && !tracked.lifted) {
-                tracked.location = touch.location;
-                tracked.lifted = true;
-                anyKnown = true;
-            }
-        }
-    }
-    if (!anyKnown)
+    if (!applyToTrackedTouches(touches, true, true))
         return;
     stamp(timestamp);
     process(TouchPhase::ended);
 }
 
 void GestureRecognizer::touchesCancelled(std::span<const GestureTouch> touches, double timestamp) {
-    if (!isEnabled_ || isDirect_)
-        return;
-    bool anyKnown = false;
-    for (const GestureTouch &touch : touches) {
-        for (TrackedTouch &tracked : touches_) {
-            if (tracked.identifier == touch.identifier && !tracked.lifted) {
-                tracked.lifted = true;
-                anyKnown = true;
-            }
-        }
-    }
-    if (!anyKnown)
+    if (!applyToTrackedTouches(touches, false, true))
         return;
     stamp(timestamp);
     // The system took the fingers away: the whole gesture goes.

@@ -107,6 +107,8 @@ private:
     bool isFinished() const;
     void stamp(double timestamp);
     void process(TouchPhase phase);
+    // Updates the known, unlifted touches among `touches`; false when there were none.
+    bool applyToTrackedTouches(std::span<const GestureTouch> touches, bool moveTo, bool lift);
     void finishEvent();
 
     Action action_;
