@@ -43,6 +43,23 @@ MapTileVertex makeVertex(const Vector3 &p, double u, double v) {
     return vertex;
 }
 
+// Terrain lights by its slopes: each grid normal follows the surface through its neighbours instead
+// of pointing straight up from the globe's centre.
+void shadeRelief(std::vector<MapTileVertex> &grid, const std::vector<Vector3> &points, int n) {
+    auto at = [&points, n](int r, int c) {
+        return points[static_cast<std::size_t>(r) * n + c];
+    };
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const Vector3 east = at(r, std::min(c + 1, n - 1)) - at(r, std::max(c - 1, 0));
+            const Vector3 south = at(std::min(r + 1, n - 1), c) - at(std::max(r - 1, 0), c);
+            Vector3 normal = south.cross(east).normalized();
+            if (normal.dot(at(r, c)) < 0)
+                normal = -normal;
+            grid[static_cast<std::size_t>(r) * n + c].normal = normal.simd();
+        }
+}
+
 } // namespace
 
 MapTileMesh::MapTileMesh(const std::shared_ptr<MapTile> &tile, const MapTileCoord &coord)
@@ -117,6 +134,9 @@ void MapTileMesh::rebuildVertices() {
                 east.emplace_back(index, skirt);
         }
     }
+
+    if (heights)
+        shadeRelief(grid, points, n);
 
     std::vector<MapTileVertex> vertices = std::move(grid);
     std::vector<std::uint32_t> indices;
