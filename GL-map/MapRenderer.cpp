@@ -250,6 +250,22 @@ bool MapRenderer::render() {
     return true;
 }
 
+bool MapRenderer::renderAR() {
+    auto commandBuffer = commandQueue_->commandBuffer();
+    GPUView &view = *map_.view();
+    auto drawable = view.currentDrawable();
+    auto passDescriptor = view.currentRenderPassDescriptor();
+    if (!drawable || !passDescriptor)
+        return false;
+    auto encoder = commandBuffer->renderCommandEncoder(*passDescriptor);
+    if (!encoder)
+        return false;
+    encoder->endEncoding();
+    commandBuffer->presentDrawable(drawable);
+    commandBuffer->commit();
+    return true;
+}
+
 void MapRenderer::encodeScene(GPURenderCommandEncoder &encoder) {
     encoder.setFrontFacingWinding(GPUWinding::counterClockwise);
     encoder.setCullMode(GPUCullMode::back);

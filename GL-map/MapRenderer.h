@@ -33,6 +33,9 @@ public:
     void updateDynamicBuffers();
     // Encodes and commits one normal frame; false when it could not be drawn.
     bool render();
+    // The augmented-reality frame: the AR scene in a pass of its own, outside the frames-in-flight
+    // slot. Until a map runs an AR session there is nothing to draw but the cleared pass.
+    bool renderAR();
     // The frame's draw calls, in order, into any encoder.
     void encodeScene(GPURenderCommandEncoder &encoder);
 

@@ -113,6 +113,16 @@ TEST_F(MapRendererTest, FirstFrameWritesTimeZeroAndClocksAdvance) {
     ASSERT_TRUE(renderer().render());
 }
 
+TEST_F(MapRendererTest, AugmentedRealityFramesStayOutOfTheFrameSlot) {
+    // Frames in flight are limited to one: if the AR frame took the slot, the next normal frame
+    // would wait for good.
+    ASSERT_TRUE(renderer().render());
+    EXPECT_TRUE(renderer().renderAR());
+    EXPECT_TRUE(renderer().renderAR());
+    EXPECT_TRUE(renderer().render());
+    EXPECT_TRUE(renderer().render());
+}
+
 TEST(MapRendererFirstFrameTest, StartsAtZeroAndAbandonedFramesGiveTheSlotBack) {
     std::string error;
     auto snapshotter = MapSnapshotter::create(64, 64, error);
