@@ -1,30 +1,11 @@
 #include "Camera/MapCameraPitchMomentumAnimation.h"
 
 #include "Camera/MapCamera.h"
-#include "Camera/MapCameraAnimationSupport.h"
-
-#include <cmath>
 
 namespace qz {
 
-namespace {
-constexpr double MIN_VELOCITY = 0.001;
-} // namespace
-
-MapCameraPitchMomentumAnimation::MapCameraPitchMomentumAnimation(double velocity, double friction,
-                                                                 std::function<void()> completion)
-    : velocity_(velocity), friction_(friction), completion_(std::move(completion)) {}
-
-void MapCameraPitchMomentumAnimation::update(MapCamera &camera, double, double) {
-    if (std::abs(velocity_) < MIN_VELOCITY) {
-        camera.cancelAnimation(false);
-        if (completion_)
-            completion_();
-        return;
-    }
-    camera.setTilt(camera.tilt() + velocity_);
-    MapCameraAnimationSupport::requestFrame(camera);
-    velocity_ *= friction_;
+void MapCameraPitchMomentumAnimation::advance(MapCamera &camera, double step) {
+    camera.setTilt(camera.tilt() + step);
 }
 
 } // namespace qz

@@ -1,36 +1,18 @@
 #pragma once
 
-#include "Camera/MapCameraAnimation.h"
-
-#include <functional>
+#include "Camera/MapCameraScalarMomentumAnimation.h"
 
 namespace qz {
 
-// Keeps the tilt moving after a tilt drag by `velocity` degrees per frame, slowing
-// down by `friction` each frame until the speed is negligible.
-class MapCameraPitchMomentumAnimation : public MapCameraAnimation {
+// Keeps the tilt moving after a tilt drag, `velocity` degrees per frame, slowing down by `friction`.
+class MapCameraPitchMomentumAnimation : public MapCameraScalarMomentumAnimation {
 public:
     MapCameraPitchMomentumAnimation(double velocity, double friction,
-                                    std::function<void()> completion = nullptr);
+                                    std::function<void()> completion = nullptr)
+        : MapCameraScalarMomentumAnimation(velocity, friction, std::move(completion)) {}
 
-    // degrees per frame; the sign gives the direction.
-    double velocity() const { return velocity_; }
-    void setVelocity(double velocity) { velocity_ = velocity; }
-    double friction() const { return friction_; }
-    void setFriction(double friction) { friction_ = friction; }
-    // Called once when the motion has died out, not when a gesture or another animation stops it.
-    const std::function<void()> &completion() const { return completion_; }
-    void setCompletion(std::function<void()> completion) { completion_ = std::move(completion); }
-
-    bool cancellable() const override { return true; }
-    bool overridesCameraUpdates() const override { return false; }
-    void update(MapCamera &camera, double currentTS, double deltaTime) override;
-    void willCancel(MapCamera &) override {}
-
-private:
-    double velocity_;
-    double friction_;
-    std::function<void()> completion_;
+protected:
+    void advance(MapCamera &camera, double step) override;
 };
 
 } // namespace qz
