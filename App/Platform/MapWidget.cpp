@@ -48,17 +48,6 @@ constexpr int TICKS_BEFORE_CONTEXT_FAILURE = 60;
 // The widget whose GL context the main queue's work may need; main thread only.
 MapWidget *mainQueueHost = nullptr;
 
-bool isImageryLoading(const qz::Map &map) {
-    const qz::MapTileQuadtree *quadtree = map.tileQuadtree();
-    for (const auto &[coord, tile] : quadtree->inMemoryTiles())
-        if (tile->isLoading())
-            return true;
-    for (const auto &tile : quadtree->topLevelTiles())
-        if (tile->isLoading())
-            return true;
-    return false;
-}
-
 qz::Vector2 toVector(const QPointF &point) {
     return qz::Vector2(point.x(), point.y());
 }
@@ -195,7 +184,7 @@ void MapWidget::tick() {
     // Arriving imagery only asks for a redraw, and the tiles to draw are chosen again only when
     // the camera moves: while imagery is on its way (and once after), choose them every frame, so
     // that a view the user left still fills in with its finer tiles.
-    const bool imageryLoading = isImageryLoading(mapView_->map());
+    const bool imageryLoading = mapView_->map().tileQuadtree()->isLoadingAnyTile();
     if (imageryLoading || imageryWasLoading_)
         mapView_->camera().setDirtyMatrices(true);
     imageryWasLoading_ = imageryLoading;

@@ -91,16 +91,6 @@ std::vector<std::string> renderKeys(const MapTileQuadtree &quadtree) {
     return keys;
 }
 
-bool anyTileLoading(const MapTileQuadtree &quadtree) {
-    for (const auto &[coord, tile] : quadtree.inMemoryTiles())
-        if (tile->isLoading())
-            return true;
-    for (const auto &tile : quadtree.topLevelTiles())
-        if (tile->isLoading())
-            return true;
-    return false;
-}
-
 } // namespace
 
 std::optional<Image> MapSnapshotter::snapshotWhenTilesSettle(int frames, double timeoutSeconds) {
@@ -127,7 +117,7 @@ std::optional<Image> MapSnapshotter::snapshotWhenTilesSettle(int frames, double 
         ++frame;
         const MapTileQuadtree *quadtree = map_->tileQuadtree();
         const auto keys = renderKeys(*quadtree);
-        stable = keys == previous && !anyTileLoading(*quadtree) ? stable + 1 : 0;
+        stable = keys == previous && !quadtree->isLoadingAnyTile() ? stable + 1 : 0;
         previous = keys;
         statistics_.tilesSettled = frame >= frames && stable >= STABLE_FRAMES;
     }

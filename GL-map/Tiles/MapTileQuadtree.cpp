@@ -149,6 +149,16 @@ void MapTileQuadtree::requestImagery(const std::shared_ptr<MapTile> &tile) {
     }
 }
 
+bool MapTileQuadtree::isLoadingAnyTile() const {
+    for (const auto &[coord, tile] : inMemoryTiles_)
+        if (tile->isLoading())
+            return true;
+    for (const auto &tile : topLevelTiles_)
+        if (tile->isLoading())
+            return true;
+    return false;
+}
+
 MapTileSet MapTileQuadtree::tileRenderList() const {
     return mutex_.sync([this] { return tileRenderList_; });
 }

@@ -48,6 +48,8 @@ public:
 
     // The per-frame traversal; does nothing in frames whose camera did not change.
     void update();
+    // Whether any tile in memory is waiting for imagery.
+    bool isLoadingAnyTile() const;
     // A copy of the last traversal's tiles.
     MapTileSet tileRenderList() const;
 
