@@ -30,7 +30,8 @@ struct Placement {
         Placement result;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-                result.m[r][c] = parent.m[r][0] * m[0][c] + parent.m[r][1] * m[1][c] + parent.m[r][2] * m[2][c];
+                result.m[r][c] =
+                    parent.m[r][0] * m[0][c] + parent.m[r][1] * m[1][c] + parent.m[r][2] * m[2][c];
         result.translation = parent.apply(translation);
         return result;
     }
@@ -79,11 +80,17 @@ private:
         return true;
     }
 
-    void requireLine(const char *what) {
+    bool nextContentLine() {
         do {
             if (!nextLine())
-                fail(std::string("file ends before ") + what);
+                return false;
         } while (tokens.empty());
+        return true;
+    }
+
+    void requireLine(const char *what) {
+        if (!nextContentLine())
+            fail(std::string("file ends before ") + what);
     }
 
     void split(std::string_view line) {
@@ -190,7 +197,8 @@ private:
             } else if (key == "numsurf") {
                 int n = count(1, 10'000'000);
                 for (int i = 0; i < n; ++i)
-                    object.surfaces.push_back(surface(int(localVertices.size()), int(model.materials.size())));
+                    object.surfaces.push_back(
+                        surface(int(localVertices.size()), int(model.materials.size())));
             } else if (key == "kids") {
                 int kids = count(1, 1'000'000);
                 Placement placement = local.then(parent);
@@ -198,7 +206,9 @@ private:
                     object.vertices.push_back(placement.apply(v));
                 model.objects.push_back(std::move(object));
                 for (int i = 0; i < kids; ++i) {
-                    requireLine("all kids");
+                    // Exporters sometimes count one kid too many at the end of the file.
+                    if (!nextContentLine())
+                        return;
                     if (tokens[0] != "OBJECT")
                         fail("expected OBJECT");
                     this->object(model, placement);
@@ -310,7 +320,8 @@ void appendObjectTriangles(const ACObject &object, std::size_t objectIndex, std:
         if (normal.length() < 1e-12)
             continue;
         for (const auto &corners : clipEars(points, normal)) {
-            Face face{surface.material, {}, {}, normal.normalized(), surface.isSmooth(), surface.isTwoSided()};
+            Face face{surface.material,    {}, {}, normal.normalized(), surface.isSmooth(),
+                      surface.isTwoSided()};
             for (int k = 0; k < 3; ++k) {
                 face.refs[std::size_t(k)] = surface.refs[std::size_t(corners[std::size_t(k)])];
                 Vector2 uv = surface.uvs[std::size_t(corners[std::size_t(k)])];

@@ -17,11 +17,12 @@ namespace qz::models {
 namespace {
 
 // Gear (flying aircraft have it up), lights and their glow meshes.
-const std::vector<std::string> ALWAYS_DROPPED{"gear", "wheel", "tyre", "light", "glow", "flash",
-                                              "beacon", "nav", "damper", "shock", "oleo", "axle"};
+const std::vector<std::string> ALWAYS_DROPPED{"gear",   "wheel", "tyre",   "light", "glow", "flash",
+                                              "beacon", "nav",   "damper", "shock", "oleo", "axle"};
 
 std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -38,8 +39,9 @@ std::optional<Image> loadImage(const std::filesystem::path &path) {
 
 bool AircraftSource::nameMatches(const std::string &name, const std::vector<std::string> &fragments) {
     std::string lower = lowercase(name);
-    return std::any_of(fragments.begin(), fragments.end(),
-                       [&](const std::string &fragment) { return lower.find(lowercase(fragment)) != std::string::npos; });
+    return std::any_of(fragments.begin(), fragments.end(), [&](const std::string &fragment) {
+        return lower.find(lowercase(fragment)) != std::string::npos;
+    });
 }
 
 Vector3 AircraftSource::toModelFrame(Vector3 v) {
@@ -89,13 +91,17 @@ AircraftSource::Result AircraftSource::load(const AircraftSpec &spec, const std:
         if (!object.texture.empty()) {
             std::optional<int> image = imageIndex(object.texture);
             if (!image)
-                return {std::nullopt, modelPath.string() + ": texture '" + object.texture + "' of '" + object.name +
-                                          "' not found or unreadable"};
+                return {std::nullopt, modelPath.string() + ": texture '" + object.texture + "' of '" +
+                                          object.name + "' not found or unreadable"};
             source.image = *image;
         } else if (std::size_t(triangle.material) < model.materials.size()) {
             Vector3 rgb = model.materials[std::size_t(triangle.material)].rgb;
             for (int c = 0; c < 3; ++c)
-                source.color[std::size_t(c)] = uint8_t(std::clamp((c == 0 ? rgb.x : c == 1 ? rgb.y : rgb.z) * 255, 0.0, 255.0));
+                source.color[std::size_t(c)] = uint8_t(std::clamp((c == 0   ? rgb.x
+                                                                   : c == 1 ? rgb.y
+                                                                            : rgb.z) *
+                                                                      255,
+                                                                  0.0, 255.0));
         }
         mesh.triangles.push_back(std::move(source));
     }
@@ -104,8 +110,9 @@ AircraftSource::Result AircraftSource::load(const AircraftSpec &spec, const std:
 
     Bounds bounds = mesh.bounds();
     double scale = spec.length / bounds.size().z;
-    Vector3 origin = spec.anchorParts.empty() || anchorBounds.isEmpty() ? bounds.center()
-                                                                        : anchorBounds.center() - spec.anchor / scale;
+    Vector3 origin = spec.anchorParts.empty() || anchorBounds.isEmpty()
+                         ? bounds.center()
+                         : anchorBounds.center() - spec.anchor / scale;
     for (SourceTriangle &triangle : mesh.triangles)
         for (Vector3 &p : triangle.position)
             p = (p - origin) * scale;

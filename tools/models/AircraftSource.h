@@ -10,13 +10,13 @@ namespace qz::models {
 
 // Which source model makes an aircraft model set, and how to fit it to the model frame.
 struct AircraftSpec {
-    std::string prefix;                   // model set name, e.g. "B737-800"
-    std::string model;                    // .ac file, relative to the aircraft folder
-    std::vector<std::string> textureDirs; // where its textures are looked for, after the model's own folder
-    double length = 0;                    // real length in metres, nose to tail
-    std::vector<std::string> dropParts;   // parts left out (gear, lights, spinning props), by name fragment
+    std::string prefix;                    // model set name, e.g. "B737-800"
+    std::string model;                     // .ac file, relative to the aircraft folder
+    std::vector<std::string> textureDirs;  // where its textures are looked for, after the model's own folder
+    double length = 0;                     // real length in metres, nose to tail
+    std::vector<std::string> dropParts;    // parts left out (gear, lights, spinning props), by name fragment
     std::vector<std::string> dropTextures; // parts left out by their texture's name (cabin interiors)
-    std::vector<std::string> anchorParts; // optional: parts whose centre lands on anchor (propeller hubs)
+    std::vector<std::string> anchorParts;  // optional: parts whose centre lands on anchor (propeller hubs)
     Vector3 anchor;
 };
 

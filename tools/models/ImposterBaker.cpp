@@ -1,6 +1,5 @@
 #include "ImposterBaker.h"
 
-#include "PVRTCEncoder.h"
 #include "Rasterizer.h"
 
 #include <algorithm>
@@ -13,7 +12,7 @@ namespace qz::models {
 namespace {
 
 constexpr std::array<ImposterBaker::View, 4> VIEWS{ImposterBaker::View::Top, ImposterBaker::View::Bottom,
-                                                  ImposterBaker::View::Side, ImposterBaker::View::Front};
+                                                   ImposterBaker::View::Side, ImposterBaker::View::Front};
 // Each view keeps this share of its cell free at the borders so that filtering stays inside.
 constexpr double MARGIN = 0.03;
 
@@ -27,16 +26,17 @@ Projected project(Vector3 p, ImposterBaker::View view, const Bounds &bounds) {
     Vector3 q = (p - bounds.min) / Vector3{std::max(bounds.size().x, 1e-9), std::max(bounds.size().y, 1e-9),
                                            std::max(bounds.size().z, 1e-9)};
     switch (view) {
+    // Each view as a viewer outside sees it (nothing mirrored), nose up or up up.
     case ImposterBaker::View::Top:
         return {{q.x, q.z}, p.y, {0, 1, 0}};
     case ImposterBaker::View::Bottom:
-        return {{q.x, q.z}, -p.y, {0, -1, 0}};
+        return {{1 - q.x, q.z}, -p.y, {0, -1, 0}};
     case ImposterBaker::View::Side:
-        return {{q.z, 1 - q.y}, p.x, {1, 0, 0}};
+        return {{1 - q.z, 1 - q.y}, p.x, {1, 0, 0}};
     case ImposterBaker::View::Front:
         break;
     }
-    return {{q.x, 1 - q.y}, -p.z, {0, 0, -1}};
+    return {{1 - q.x, 1 - q.y}, -p.z, {0, 0, -1}};
 }
 
 // Pixel position of a cell point in a texture of two cells per side.
@@ -52,10 +52,36 @@ const uint8_t *sample(const Image &image, Vector2 uv) {
     return image.pixel(x, y);
 }
 
-// Spreads the colours of covered pixels (alpha set) over the empty ones, then makes all opaque.
-void fillBackground(Image &image) {
-    for (bool changed = true; changed;) {
-        changed = false;
+// Half the size, averaging only the covered samples of each 2 x 2 so that silhouettes do not take
+// on the empty background's black; a pixel counts as covered when half its samples are.
+Image halfOfCovered(const Image &image) {
+    Image half{image.width / 2, image.height / 2, std::vector<uint8_t>(image.pixels.size() / 4, 0)};
+    for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x) {
+            int sum[3] = {0, 0, 0}, n = 0;
+            for (int s = 0; s < 4; ++s) {
+                const uint8_t *p = image.pixel(2 * x + s % 2, 2 * y + s / 2);
+                if (p[3] == 0)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += p[c];
+                ++n;
+            }
+            if (n < 2)
+                continue;
+            uint8_t *out = half.pixel(x, y);
+            for (int c = 0; c < 3; ++c)
+                out[c] = uint8_t(sum[c] / n);
+            out[3] = 255;
+        }
+    return half;
+}
+
+// Grows the covered pixels (alpha set) by a few texels, then paints the rest of each cell with the
+// cell's mean colour, and makes everything opaque.
+void fillBackground(Image &image, int cellSize) {
+    constexpr int GROWTH = 4;
+    for (int step = 0; step < GROWTH; ++step) {
         Image next = image;
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {
@@ -64,7 +90,10 @@ void fillBackground(Image &image) {
                 int sum[3] = {0, 0, 0}, n = 0;
                 for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                     int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height || image.pixel(nx, ny)[3] == 0)
+                    // Stay inside the cell: its neighbour is another view.
+                    if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height ||
+                        nx / cellSize != x / cellSize || ny / cellSize != y / cellSize ||
+                        image.pixel(nx, ny)[3] == 0)
                         continue;
                     for (int c = 0; c < 3; ++c)
                         sum[c] += image.pixel(nx, ny)[c];
@@ -76,12 +105,29 @@ void fillBackground(Image &image) {
                 for (int c = 0; c < 3; ++c)
                     to[c] = uint8_t(sum[c] / n);
                 to[3] = 255;
-                changed = true;
             }
         image = std::move(next);
     }
-    for (std::size_t i = 3; i < image.pixels.size(); i += 4)
-        image.pixels[i] = 255;
+    for (int cy = 0; cy < image.height; cy += cellSize)
+        for (int cx = 0; cx < image.width; cx += cellSize) {
+            double sum[3] = {0, 0, 0};
+            int n = 0;
+            for (int y = cy; y < cy + cellSize; ++y)
+                for (int x = cx; x < cx + cellSize; ++x)
+                    if (image.pixel(x, y)[3] != 0) {
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += image.pixel(x, y)[c];
+                        ++n;
+                    }
+            for (int y = cy; y < cy + cellSize; ++y)
+                for (int x = cx; x < cx + cellSize; ++x) {
+                    uint8_t *p = image.pixel(x, y);
+                    if (p[3] == 0)
+                        for (int c = 0; c < 3; ++c)
+                            p[c] = uint8_t(n ? sum[c] / n : 0);
+                    p[3] = 255;
+                }
+        }
 }
 
 } // namespace
@@ -98,11 +144,13 @@ Vector2 ImposterBaker::uv(Vector3 position, View view, const Bounds &bounds) {
     return {p.x, 1 - p.y};
 }
 
-Image ImposterBaker::render(const TriangleMesh &mesh, const Image &diffuse, const Bounds &bounds, int cellSize) {
+Image ImposterBaker::render(const TriangleMesh &mesh, const Image &diffuse, const Bounds &bounds,
+                            int cellSize) {
     // Drawn at twice the size and averaged down, for smooth silhouettes.
     int size = cellSize * 4;
     Image image{size, size, std::vector<uint8_t>(std::size_t(size) * std::size_t(size) * 4, 0)};
-    std::vector<double> depth(std::size_t(size) * std::size_t(size), -std::numeric_limits<double>::infinity());
+    std::vector<double> depth(std::size_t(size) * std::size_t(size),
+                              -std::numeric_limits<double>::infinity());
     for (View view : VIEWS)
         for (const Submesh &submesh : mesh.submeshes)
             for (std::size_t i = 0; i + 2 < submesh.indices.size(); i += 3) {
@@ -115,28 +163,26 @@ Image ImposterBaker::render(const TriangleMesh &mesh, const Image &diffuse, cons
                     p[k] = project(v[k]->position, view, bounds);
                     screen[k] = texturePoint(p[k].cell, view, cellSize * 2.0);
                 }
-                Rasterizer::fill(screen[0], screen[1], screen[2], size, size,
-                                 [&](int x, int y, double w0, double w1, double w2) {
-                                     double d = w0 * p[0].depth + w1 * p[1].depth + w2 * p[2].depth;
-                                     double &stored = depth[std::size_t(y) * std::size_t(size) + std::size_t(x)];
-                                     if (d <= stored)
-                                         return;
-                                     stored = d;
-                                     Vector2 uv = v[0]->uv * w0 + v[1]->uv * w1 + v[2]->uv * w2;
-                                     Vector3 n = (v[0]->normal * w0 + v[1]->normal * w1 + v[2]->normal * w2).normalized();
-                                     double light = 0.55 + 0.45 * std::abs(n.dot(p[0].toViewer));
-                                     const uint8_t *texel = sample(diffuse, uv);
-                                     uint8_t *out = image.pixel(x, y);
-                                     for (int c = 0; c < 3; ++c)
-                                         out[c] = uint8_t(std::min(255.0, texel[c] * light));
-                                     out[3] = 255;
-                                 });
+                Rasterizer::fill(
+                    screen[0], screen[1], screen[2], size, size,
+                    [&](int x, int y, double w0, double w1, double w2) {
+                        double d = w0 * p[0].depth + w1 * p[1].depth + w2 * p[2].depth;
+                        double &stored = depth[std::size_t(y) * std::size_t(size) + std::size_t(x)];
+                        if (d <= stored)
+                            return;
+                        stored = d;
+                        Vector2 uv = v[0]->uv * w0 + v[1]->uv * w1 + v[2]->uv * w2;
+                        Vector3 n = (v[0]->normal * w0 + v[1]->normal * w1 + v[2]->normal * w2).normalized();
+                        double light = 0.55 + 0.45 * std::abs(n.dot(p[0].toViewer));
+                        const uint8_t *texel = sample(diffuse, uv);
+                        uint8_t *out = image.pixel(x, y);
+                        for (int c = 0; c < 3; ++c)
+                            out[c] = uint8_t(std::min(255.0, texel[c] * light));
+                        out[3] = 255;
+                    });
             }
-    Image half = PVRTCEncoder::halfSize(image);
-    // Averaging mixes the empty border into edge pixels; call a pixel covered when most of it is.
-    for (std::size_t i = 3; i < half.pixels.size(); i += 4)
-        half.pixels[i] = half.pixels[i] >= 128 ? 255 : 0;
-    fillBackground(half);
+    Image half = halfOfCovered(image);
+    fillBackground(half, cellSize);
     return half;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MeshSimplifier.h"
-#include "TriangleMesh.h"
 #include "Platform/Image/Image.h"
+#include "TriangleMesh.h"
 
 #include <string>
 

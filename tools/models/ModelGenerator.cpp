@@ -17,9 +17,21 @@ namespace qz::models {
 
 namespace {
 
-constexpr int MAX_ATLAS_SIZE = 2048, MAX_NORMAL_SIZE = 512, MAX_MASK_SIZE = 256, IMPOSTER_CELL = 128;
+constexpr int MAX_ATLAS_SIZE = 1024, MAX_NORMAL_SIZE = 512, MAX_MASK_SIZE = 256, IMPOSTER_CELL = 128;
 // The imposter level stays below this; it is drawn from hundreds of kilometres.
 constexpr std::size_t IMPOSTER_TRIANGLES = 300;
+
+// Shares of the first level's triangles kept by levels 1 and 2: large models keep 30 % and 8 %;
+// small ones keep more, since markers never shrink below a few dozen pixels and a model of a few
+// dozen triangles looks broken even there.
+struct LevelTargets {
+    double ratio1, ratio2;
+};
+
+LevelTargets levelTargets(std::size_t triangles) {
+    double n = double(std::max<std::size_t>(triangles, 1));
+    return {std::max(0.3, std::min(0.6, 600 / n)), std::max(0.08, std::min(0.3, 250 / n))};
+}
 
 // Flat colours get one patch per colour and tint flag; the key carries the flag in its alpha.
 Color patchKey(const SourceTriangle &triangle, bool tinted) {
@@ -112,7 +124,8 @@ TriangleMesh ModelGenerator::atlasMesh(const SourceMesh &source, const std::vect
                 uvs[k] = atlas.imageUV(std::size_t(t.image), wrapped[k]);
             material = prefix + "_Skin" + std::to_string(t.image);
         } else {
-            std::size_t patch = std::size_t(std::find(keys.begin(), keys.end(), patchKey(t, tinted[i])) - keys.begin());
+            std::size_t patch =
+                std::size_t(std::find(keys.begin(), keys.end(), patchKey(t, tinted[i])) - keys.begin());
             uvs.fill(atlas.colorUV(patch));
             material = prefix + "_Trim";
         }
@@ -128,16 +141,20 @@ TriangleMesh ModelGenerator::atlasMesh(const SourceMesh &source, const std::vect
     return mesh;
 }
 
-bool ModelGenerator::writeAircraft(const SourceMesh &source, const std::string &prefix, const std::string &folder,
-                                   Report &report) {
+bool ModelGenerator::writeAircraft(const SourceMesh &source, const std::string &prefix,
+                                   const std::string &folder, Report &report) {
     std::vector<bool> tinted = TintRegion::mark(positions(source), partNames(source));
     Converted converted = convert(source, tinted, prefix);
     const TriangleMesh &lod0 = converted.mesh;
     Bounds bounds = lod0.bounds();
-    std::array<TriangleMesh, 4> lods{lod0, MeshSimplifier::simplify(lod0, 0.3, 0.002),
-                                     MeshSimplifier::simplify(lod0, 0.08, 0.01), {}};
+    LevelTargets targets = levelTargets(lod0.triangleCount());
+    std::array<TriangleMesh, 4> lods{lod0,
+                                     MeshSimplifier::simplify(lod0, targets.ratio1, 0.002),
+                                     MeshSimplifier::simplify(lod0, targets.ratio2, 0.01),
+                                     {}};
     MeshMaterial imposter{prefix + "_Imposter", prefix + "_Imposter.png"};
-    lods[3] = ImposterBaker::mesh(MeshSimplifier::coarseTriangles(lod0, IMPOSTER_TRIANGLES), bounds, imposter);
+    std::size_t imposterTriangles = std::min(IMPOSTER_TRIANGLES, lods[2].triangleCount() / 2);
+    lods[3] = ImposterBaker::mesh(MeshSimplifier::coarseTriangles(lod0, imposterTriangles), bounds, imposter);
     report.atlasSize = converted.atlas.image().width;
     bool ok = true;
     for (std::size_t level = 0; level < lods.size(); ++level) {
@@ -146,7 +163,8 @@ bool ModelGenerator::writeAircraft(const SourceMesh &source, const std::string &
     }
     const Image &diffuse = converted.atlas.image();
     return ok && writePNG(diffuse, folder + "/" + prefix + "_Diffuse.png") &&
-           writePVR(SurfaceMaps::normalMap(diffuse, MAX_NORMAL_SIZE), folder + "/" + prefix + "_Normal.pvr") &&
+           writePVR(SurfaceMaps::normalMap(diffuse, MAX_NORMAL_SIZE),
+                    folder + "/" + prefix + "_Normal.pvr") &&
            writePVR(converted.mask, folder + "/" + prefix + "_Mask.pvr") &&
            writePNG(ImposterBaker::render(lod0, diffuse, bounds, IMPOSTER_CELL),
                     folder + "/" + prefix + "_Imposter.png");

@@ -28,8 +28,9 @@ public:
 
     // The first level: one submesh per source image and one for the flat colours, uvs into the atlas.
     // Tinted flat colours get patches of their own so that the mask can tell them apart.
-    static TriangleMesh atlasMesh(const SourceMesh &source, const std::vector<bool> &tinted, const std::string &prefix,
-                                  const TextureAtlas &atlas, std::vector<std::array<Vector2, 3>> &tintedUVs);
+    static TriangleMesh atlasMesh(const SourceMesh &source, const std::vector<bool> &tinted,
+                                  const std::string &prefix, const TextureAtlas &atlas,
+                                  std::vector<std::array<Vector2, 3>> &tintedUVs);
 };
 
 } // namespace qz::models

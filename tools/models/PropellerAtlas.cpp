@@ -9,9 +9,9 @@ namespace {
 
 struct Disc {
     int blades;
-    double hubRadius;   // share of the disc radius
-    double bladeAlpha;  // opacity where a blade passes most often
-    double sweptAlpha;  // opacity everywhere else in the disc
+    double hubRadius;  // share of the disc radius
+    double bladeAlpha; // opacity where a blade passes most often
+    double sweptAlpha; // opacity everywhere else in the disc
     bool paintedTips;
 };
 

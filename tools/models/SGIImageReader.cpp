@@ -15,7 +15,8 @@ uint32_t bigEndian(std::span<const uint8_t> data, std::size_t offset, int bytes)
 }
 
 // One run-length encoded scanline of one channel; false when it runs outside the data or the row.
-bool expandRow(std::span<const uint8_t> data, std::size_t offset, std::size_t length, uint8_t *row, int width) {
+bool expandRow(std::span<const uint8_t> data, std::size_t offset, std::size_t length, uint8_t *row,
+               int width) {
     if (offset > data.size() || length > data.size() - offset)
         return false;
     std::size_t in = offset, end = offset + length;
@@ -54,7 +55,8 @@ std::optional<Image> SGIImageReader::decode(std::span<const uint8_t> data) {
     int channels = bigEndian(data, 4, 2) < 3 ? 1 : int(bigEndian(data, 10, 2));
     if (channels < 1 || channels > 4 || !isAcceptableImageSize(uint64_t(width), uint64_t(height)))
         return std::nullopt;
-    std::vector<std::vector<uint8_t>> planes(std::size_t(channels), std::vector<uint8_t>(std::size_t(width) * std::size_t(height)));
+    std::vector<std::vector<uint8_t>> planes(std::size_t(channels),
+                                             std::vector<uint8_t>(std::size_t(width) * std::size_t(height)));
     for (int c = 0; c < channels; ++c)
         for (int y = 0; y < height; ++y) {
             uint8_t *row = planes[std::size_t(c)].data() + std::size_t(y) * std::size_t(width);

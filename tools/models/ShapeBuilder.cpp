@@ -16,7 +16,8 @@ double signedPower(double value, double exponent) {
 
 } // namespace
 
-void ShapeBuilder::triangle(Vector3 a, Vector3 b, Vector3 c, Vector3 na, Vector3 nb, Vector3 nc, Color color) {
+void ShapeBuilder::triangle(Vector3 a, Vector3 b, Vector3 c, Vector3 na, Vector3 nb, Vector3 nc,
+                            Color color) {
     SourceTriangle t;
     t.position[0] = a;
     t.position[1] = b;
@@ -51,7 +52,8 @@ void ShapeBuilder::box(Vector3 center, Vector3 halfSize, Color color) {
 void ShapeBuilder::beam(Vector3 a, Vector3 b, double halfWidth, Color color) {
     Vector3 axis = (b - a) * 0.5;
     Vector3 direction = axis.normalized();
-    Vector3 side = (std::abs(direction.y) < 0.9 ? Vector3::unitY() : Vector3::unitX()).cross(direction).normalized();
+    Vector3 side =
+        (std::abs(direction.y) < 0.9 ? Vector3::unitY() : Vector3::unitX()).cross(direction).normalized();
     Vector3 up = direction.cross(side);
     cuboid((a + b) * 0.5, {axis, side * halfWidth, up * halfWidth}, color);
 }
@@ -61,7 +63,8 @@ void ShapeBuilder::loft(const std::vector<Section> &sections, Color color) {
         std::array<std::pair<Vector3, Vector3>, LOFT_SIDES> points; // position, normal
         for (int i = 0; i < LOFT_SIDES; ++i) {
             double angle = 2 * M_PI * i / LOFT_SIDES, c = std::cos(angle), sn = std::sin(angle);
-            Vector3 p{s.halfWidth * signedPower(c, 2 / ROUNDNESS), s.centerY + s.halfHeight * signedPower(sn, 2 / ROUNDNESS), s.z};
+            Vector3 p{s.halfWidth * signedPower(c, 2 / ROUNDNESS),
+                      s.centerY + s.halfHeight * signedPower(sn, 2 / ROUNDNESS), s.z};
             Vector3 n = Vector3{signedPower(c, 2 - 2 / ROUNDNESS) / std::max(s.halfWidth, 1e-6),
                                 signedPower(sn, 2 - 2 / ROUNDNESS) / std::max(s.halfHeight, 1e-6), 0}
                             .normalized();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Image/Image.h"
 #include "Math/Vector2.h"
+#include "Platform/Image/Image.h"
 
 #include <array>
 #include <vector>

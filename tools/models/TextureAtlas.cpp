@@ -3,12 +3,20 @@
 #include "PVRTCEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
 namespace qz::models {
 
 TextureAtlas::TextureAtlas(std::vector<Image> images, const std::vector<Color> &colors, int maxSize) {
+    // A lone square source is its own atlas, at full size and without padding.
+    if (images.size() == 1 && colors.empty() && images[0].width == images[0].height &&
+        images[0].width <= maxSize && std::has_single_bit(unsigned(images[0].width))) {
+        regions = {{0, 0, images[0].width, images[0].height}};
+        atlas = std::move(images[0]);
+        return;
+    }
     int size = 64;
     while (!pack(images, size, colors.size())) {
         if (size < maxSize) {
@@ -25,7 +33,8 @@ TextureAtlas::TextureAtlas(std::vector<Image> images, const std::vector<Color> &
         // Padding repeats the edge texels so that filtering never pulls in a neighbour.
         for (int y = -PADDING; y < r.height + PADDING; ++y)
             for (int x = -PADDING; x < r.width + PADDING; ++x) {
-                const uint8_t *from = source.pixel(std::clamp(x, 0, r.width - 1), std::clamp(y, 0, r.height - 1));
+                const uint8_t *from =
+                    source.pixel(std::clamp(x, 0, r.width - 1), std::clamp(y, 0, r.height - 1));
                 std::copy_n(from, 4, atlas.pixel(r.x + x, r.y + y));
             }
     }
@@ -46,7 +55,8 @@ bool TextureAtlas::pack(const std::vector<Image> &images, int size, std::size_t 
     boxes.push_back({0, 0, colorCount ? patchColumns * PATCH : 0, patchRows * PATCH});
     std::vector<std::size_t> order(boxes.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return boxes[a].height > boxes[b].height; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return boxes[a].height > boxes[b].height; });
     int x = 0, y = 0, shelf = 0;
     for (std::size_t i : order) {
         Region &box = boxes[i];
@@ -84,7 +94,8 @@ Vector2 TextureAtlas::imageUV(std::size_t imageIndex, Vector2 uv) const {
 }
 
 Vector2 TextureAtlas::colorUV(std::size_t colorIndex) const {
-    int px = patches.x + int(colorIndex) % patchColumns * PATCH, py = patches.y + int(colorIndex) / patchColumns * PATCH;
+    int px = patches.x + int(colorIndex) % patchColumns * PATCH,
+        py = patches.y + int(colorIndex) / patchColumns * PATCH;
     return atlasUV(px + PATCH / 2.0, py + PATCH / 2.0);
 }
 

@@ -35,14 +35,16 @@ bool TintRegion::isTailFin(const Triangle &triangle, const Bounds &bounds) {
 
 bool TintRegion::isEngineName(const std::string &partName) {
     std::string name = partName;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     for (const char *word : {"eng", "nacelle", "cowl"})
         if (name.find(word) != std::string::npos)
             return true;
     return false;
 }
 
-std::vector<bool> TintRegion::engineShapedPieces(const std::vector<Triangle> &triangles, const Bounds &bounds) {
+std::vector<bool> TintRegion::engineShapedPieces(const std::vector<Triangle> &triangles,
+                                                 const Bounds &bounds) {
     DisjointSets sets(triangles.size());
     std::unordered_map<Vector3, std::size_t> firstTriangleAt;
     for (std::size_t i = 0; i < triangles.size(); ++i)
@@ -67,7 +69,8 @@ std::vector<bool> TintRegion::engineShapedPieces(const std::vector<Triangle> &tr
     return result;
 }
 
-std::vector<bool> TintRegion::mark(const std::vector<Triangle> &triangles, const std::vector<std::string> &partNames) {
+std::vector<bool> TintRegion::mark(const std::vector<Triangle> &triangles,
+                                   const std::vector<std::string> &partNames) {
     Bounds bounds;
     for (const Triangle &t : triangles)
         for (const Vector3 &p : t)

@@ -17,7 +17,8 @@ namespace qz::models {
 //   aircraft (a nacelle, not a wing or a fuselage).
 class TintRegion {
 public:
-    static std::vector<bool> mark(const std::vector<Triangle> &triangles, const std::vector<std::string> &partNames);
+    static std::vector<bool> mark(const std::vector<Triangle> &triangles,
+                                  const std::vector<std::string> &partNames);
 
     static bool isTailFin(const Triangle &triangle, const Bounds &bounds);
     static bool isEngineName(const std::string &partName);

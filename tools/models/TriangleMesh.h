@@ -47,7 +47,8 @@ struct TriangleMesh {
     std::size_t triangleCount() const;
     Bounds bounds() const;
     // Appends a triangle to the submesh of material, creating both when needed; vertices are not shared.
-    void addTriangle(const std::string &material, const MeshVertex &a, const MeshVertex &b, const MeshVertex &c);
+    void addTriangle(const std::string &material, const MeshVertex &a, const MeshVertex &b,
+                     const MeshVertex &c);
     // Merges equal vertices (exactly equal position, normal and uv) so that the simplifier sees the topology.
     void weld();
 };

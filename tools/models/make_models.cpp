@@ -24,18 +24,38 @@ const std::vector<AircraftSpec> AIRCRAFT{
     {"A380", "A380/Models/388.ac", {"A380/Textures/Default"}, 72.72, {}, {}, {}, {}},
     {"B737-800", "738/Models/737-800.ac", {"738/Textures/default"}, 39.47, {}, {}, {}, {}},
     // The spinning propellers are attachments drawn by the engine; their hubs land where those go.
-    {"Q400", "DH4/Models/DH4.ac", {"DH4/Textures/Default"}, 32.81, {"prop", "blur"}, {}, {"prop"}, {0, 1, -6.5}},
-    {"G650", "Citation-Bravo/Models/bravo.ac", {}, 30.41,
-     {"strut", "trailingarm", "frdoor", "lhdoor", "rhdoor", "interior", "recog"}, {}, {}, {}},
-    {"C172", "c172/Models/c172p.ac", {"c172/Textures/c-fgfs"}, 8.28, {"propeller"}, {"-int-"}, {"propeller"},
+    {"Q400",
+     "DH4/Models/DH4.ac",
+     {"DH4/Textures/Default"},
+     32.81,
+     {"prop", "blur"},
+     {},
+     {"prop"},
+     {0, 1, -6.5}},
+    {"G650",
+     "Citation-Bravo/Models/bravo.ac",
+     {},
+     30.41,
+     {"strut", "trailingarm", "frdoor", "lhdoor", "rhdoor", "interior", "recog"},
+     {},
+     {},
+     {}},
+    {"C172",
+     "c172/Models/c172p.ac",
+     {"c172/Textures/c-fgfs"},
+     8.28,
+     {"propeller"},
+     {"-int-"},
+     {"propeller"},
      {0, -0.4, -4.85}},
     {"B747-8", "747/Models/744.ac", {"747/Textures/Default"}, 76.25, {}, {}, {}, {}},
     {"B787-9", "787/Models/789.ac", {"787/Textures/Default"}, 62.81, {}, {}, {}, {}},
 };
 
 void printReport(const std::string &name, const qz::models::ModelGenerator::Report &report) {
-    std::printf("qz-make-models: %-9s atlas %4d, triangles %zu / %zu / %zu / %zu\n", name.c_str(), report.atlasSize,
-                report.triangles[0], report.triangles[1], report.triangles[2], report.triangles[3]);
+    std::printf("qz-make-models: %-9s atlas %4d, triangles %zu / %zu / %zu / %zu\n", name.c_str(),
+                report.atlasSize, report.triangles[0], report.triangles[1], report.triangles[2],
+                report.triangles[3]);
 }
 
 } // namespace
@@ -61,10 +81,12 @@ int main(int argc, char **argv) {
         printReport(spec.prefix, report);
     }
     qz::models::ModelGenerator::Report report;
-    if (!qz::models::ModelGenerator::writeAircraft(qz::models::ProceduralModels::helicopter(), "AW139", out, report))
+    if (!qz::models::ModelGenerator::writeAircraft(qz::models::ProceduralModels::helicopter(), "AW139", out,
+                                                   report))
         return 1;
     printReport("AW139", report);
-    if (!qz::models::ModelGenerator::writeSingle(qz::models::ProceduralModels::sleigh(), "Santa", out, report))
+    if (!qz::models::ModelGenerator::writeSingle(qz::models::ProceduralModels::sleigh(), "Santa", out,
+                                                 report))
         return 1;
     printReport("Santa", report);
     if (!qz::ImageEncoder::writePNG(qz::models::PropellerAtlas::draw(512), out + "/propeller-atlas.png")) {

@@ -126,6 +126,13 @@ kids 0
     EXPECT_NEAR(triangles[2].normal[0].y, 1, 1e-9);
 }
 
+TEST(AC3DReaderTest, AcceptsAKidCountOneTooHighAtTheEnd) {
+    AC3DReader::Result result =
+        AC3DReader::parse("AC3Db\nOBJECT world\nkids 2\nOBJECT poly\nkids 0\n", "k.ac");
+    ASSERT_TRUE(result.model) << result.error;
+    EXPECT_EQ(result.model->objects.size(), 2u);
+}
+
 TEST(AC3DReaderTest, MalformedFilesNameFileAndLine) {
     struct Case {
         const char *text;

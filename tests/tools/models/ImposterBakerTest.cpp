@@ -32,5 +32,6 @@ TEST(ImposterBakerTest, EachFaceReadsTheViewThatSeesIt) {
         }
     }
     // Seen from above the nose (-Z) is at the top of the cell.
-    EXPECT_GT(ImposterBaker::uv({0, 0, -20}, View::Top, bounds).y, ImposterBaker::uv({0, 0, 20}, View::Top, bounds).y);
+    EXPECT_GT(ImposterBaker::uv({0, 0, -20}, View::Top, bounds).y,
+              ImposterBaker::uv({0, 0, 20}, View::Top, bounds).y);
 }

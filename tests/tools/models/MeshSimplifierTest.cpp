@@ -18,7 +18,8 @@ TriangleMesh ellipsoid() {
     auto vertex = [](int ring, int segment) {
         double theta = M_PI * ring / RINGS, phi = 2 * M_PI * segment / SEGMENTS;
         Vector3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
-        return MeshVertex{{5 * n.x, 3 * n.y, 20 * n.z}, n, {double(segment) / SEGMENTS, double(ring) / RINGS}};
+        return MeshVertex{
+            {5 * n.x, 3 * n.y, 20 * n.z}, n, {double(segment) / SEGMENTS, double(ring) / RINGS}};
     };
     for (int r = 0; r < RINGS; ++r)
         for (int s = 0; s < SEGMENTS; ++s) {
@@ -49,7 +50,7 @@ TEST(MeshSimplifierTest, CoarserLevelsReduceTrianglesAndKeepTheBounds) {
     };
     for (Case c : {Case{0.3, 0.002, 0.1}, Case{0.08, 0.01, 0.5}}) {
         TriangleMesh simplified = MeshSimplifier::simplify(mesh, c.ratio, c.maxError);
-        EXPECT_LE(simplified.triangleCount(), std::size_t(full * c.ratio * 1.5)) << c.ratio;
+        EXPECT_LE(simplified.triangleCount(), std::size_t(full * c.ratio * 1.25)) << c.ratio;
         EXPECT_GE(simplified.triangleCount(), std::size_t(full * c.ratio * 0.3)) << c.ratio;
         ASSERT_EQ(simplified.submeshes.size(), 2u);
         EXPECT_EQ(simplified.submeshes[1].material, "South");

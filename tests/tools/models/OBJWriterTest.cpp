@@ -31,7 +31,7 @@ TEST(OBJWriterTest, RoundTripsThroughAnOBJReader) {
     ASSERT_EQ(shape.mesh.indices.size(), 9u);
     ASSERT_EQ(reader.GetMaterials().size(), 2u);
     EXPECT_EQ(reader.GetMaterials()[0].diffuse_texname, "X_Diffuse.png");
-    EXPECT_EQ(shape.mesh.material_ids, (std::vector<int>{0, 0, 1}) ) << "submeshes are grouped by material";
+    EXPECT_EQ(shape.mesh.material_ids, (std::vector<int>{0, 0, 1})) << "submeshes are grouped by material";
     // The first corner of the Trim triangle is c.
     const tinyobj::index_t &corner = shape.mesh.indices[6];
     EXPECT_FLOAT_EQ(attrib.vertices[3 * std::size_t(corner.vertex_index) + 2], -3);

@@ -27,7 +27,8 @@ TEST(TextureAtlasTest, SourcesAndColoursLandWhereTheirUVsPoint) {
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x)
             quadrants.pixel(x, y)[0] = 255, quadrants.pixel(x, y)[1] = 0;
-    TextureAtlas atlas({quadrants, solid(100, 30, {0, 0, 255, 255})}, {{9, 9, 9, 255}, {200, 100, 50, 255}}, 2048);
+    TextureAtlas atlas({quadrants, solid(100, 30, {0, 0, 255, 255})}, {{9, 9, 9, 255}, {200, 100, 50, 255}},
+                       2048);
     const Image &image = atlas.image();
     EXPECT_EQ(image.width, 128);
     EXPECT_EQ(image.height, 128);
@@ -42,6 +43,16 @@ TEST(TextureAtlasTest, HalvesSourcesThatDoNotFit) {
     TextureAtlas atlas({solid(256, 256, {1, 2, 3, 255}), solid(256, 256, {4, 5, 6, 255})}, {}, 256);
     EXPECT_EQ(atlas.image().width, 256);
     EXPECT_EQ(at(atlas.image(), atlas.imageUV(1, {0.5, 0.5})), (Color{4, 5, 6, 255}));
+}
+
+TEST(TextureAtlasTest, ALoneSquareSourceKeepsItsFullSize) {
+    // Padding would push a 256 source past a 256 atlas and halve it; a lone source needs none.
+    Image source = solid(256, 256, {7, 8, 9, 255});
+    source.pixel(255, 0)[0] = 200;
+    TextureAtlas atlas({source}, {}, 256);
+    EXPECT_EQ(atlas.image().width, 256);
+    EXPECT_EQ(atlas.image().pixels, source.pixels);
+    EXPECT_EQ(at(atlas.image(), atlas.imageUV(0, {1, 1}))[0], 200);
 }
 
 TEST(TextureAtlasTest, RepeatingUVsWrapIntoOneTile) {

@@ -12,7 +12,8 @@ std::vector<Triangle> boxTriangles(Vector3 min, Vector3 max) {
     Vector3 c[8];
     for (int i = 0; i < 8; ++i)
         c[i] = {i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z};
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     std::vector<Triangle> triangles;
     for (const auto &f : faces) {
         triangles.push_back({c[f[0]], c[f[1]], c[f[2]]});
@@ -32,12 +33,9 @@ TEST(TintRegionTest, TailFinAndEnginesTakeTheAirlineColour) {
         bool tinted; // for the side faces of the part
     };
     const Part parts[] = {
-        {"fuselage", {-2, -2, -20}, {2, 2, 20}, false},
-        {"wing", {-18, -0.5, -2}, {18, 0, 4}, false},
-        {"fin", {-0.2, 2, 13}, {0.2, 9, 19}, true},
-        {"stabiliser", {-6, 9, 15}, {6, 9.3, 19}, false},
-        {"left pod", {-7, -3, -6}, {-5, -1, 0}, true},
-        {"right pod", {5, -3, -6}, {7, -1, 0}, true},
+        {"fuselage", {-2, -2, -20}, {2, 2, 20}, false}, {"wing", {-18, -0.5, -2}, {18, 0, 4}, false},
+        {"fin", {-0.2, 2, 13}, {0.2, 9, 19}, true},     {"stabiliser", {-6, 9, 15}, {6, 9.3, 19}, false},
+        {"left pod", {-7, -3, -6}, {-5, -1, 0}, true},  {"right pod", {5, -3, -6}, {7, -1, 0}, true},
     };
     std::vector<Triangle> triangles;
     std::vector<std::string> names;
