@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,13 @@ std::optional<Image> loadImage(const std::filesystem::path &path) {
     if (extension == ".rgb" || extension == ".sgi" || extension == ".rgba")
         return SGIImageReader::decode(bytes);
     return ImageDecoder::decode(bytes, false);
+}
+
+Color colorOf(Vector3 rgb) {
+    auto channel = [](double value) {
+        return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+    };
+    return {channel(rgb.x), channel(rgb.y), channel(rgb.z), 255};
 }
 
 } // namespace
@@ -95,13 +103,7 @@ AircraftSource::Result AircraftSource::load(const AircraftSpec &spec, const std:
                                           object.name + "' not found or unreadable"};
             source.image = *image;
         } else if (std::size_t(triangle.material) < model.materials.size()) {
-            Vector3 rgb = model.materials[std::size_t(triangle.material)].rgb;
-            for (int c = 0; c < 3; ++c)
-                source.color[std::size_t(c)] = uint8_t(std::clamp((c == 0   ? rgb.x
-                                                                   : c == 1 ? rgb.y
-                                                                            : rgb.z) *
-                                                                      255,
-                                                                  0.0, 255.0));
+            source.color = colorOf(model.materials[std::size_t(triangle.material)].rgb);
         }
         mesh.triangles.push_back(std::move(source));
     }
