@@ -9,6 +9,26 @@
 
 namespace qz::models {
 
+namespace {
+
+void sampleBilinear(const Image &image, double u, double v, uint8_t *out) {
+    double x = u * image.width - 0.5, y = v * image.height - 0.5;
+    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    double fx = x - x0, fy = y - y0;
+    for (int c = 0; c < 4; ++c) {
+        double value = 0;
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+                const uint8_t *p = image.pixel(std::clamp(x0 + dx, 0, image.width - 1),
+                                               std::clamp(y0 + dy, 0, image.height - 1));
+                value += p[c] * (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+            }
+        out[c] = uint8_t(std::lround(value));
+    }
+}
+
+} // namespace
+
 TextureAtlas::TextureAtlas(std::vector<Image> images, const std::vector<Color> &colors, int maxSize) {
     // A lone square source is its own atlas, at full size and without padding.
     if (images.size() == 1 && colors.empty() && images[0].width == images[0].height &&
@@ -30,12 +50,13 @@ TextureAtlas::TextureAtlas(std::vector<Image> images, const std::vector<Color> &
     for (std::size_t i = 0; i < images.size(); ++i) {
         const Region &r = regions[i];
         const Image &source = images[i];
-        // Padding repeats the edge texels so that filtering never pulls in a neighbour.
+        // Each image fills its slot less the padding, which repeats the edge texels so that
+        // filtering never pulls in a neighbour.
         for (int y = -PADDING; y < r.height + PADDING; ++y)
             for (int x = -PADDING; x < r.width + PADDING; ++x) {
-                const uint8_t *from =
-                    source.pixel(std::clamp(x, 0, r.width - 1), std::clamp(y, 0, r.height - 1));
-                std::copy_n(from, 4, atlas.pixel(r.x + x, r.y + y));
+                double u = (std::clamp(x, 0, r.width - 1) + 0.5) / r.width;
+                double v = (std::clamp(y, 0, r.height - 1) + 0.5) / r.height;
+                sampleBilinear(source, u, v, atlas.pixel(r.x + x, r.y + y));
             }
     }
     for (std::size_t i = 0; i < colors.size(); ++i) {
@@ -50,7 +71,7 @@ bool TextureAtlas::pack(const std::vector<Image> &images, int size, std::size_t 
     patchColumns = std::max(1, int(std::ceil(std::sqrt(double(colorCount)))));
     std::vector<Region> boxes;
     for (const Image &image : images)
-        boxes.push_back({0, 0, image.width + 2 * PADDING, image.height + 2 * PADDING});
+        boxes.push_back({0, 0, std::max(image.width, 4 * PADDING), std::max(image.height, 4 * PADDING)});
     int patchRows = (int(colorCount) + patchColumns - 1) / patchColumns;
     boxes.push_back({0, 0, colorCount ? patchColumns * PATCH : 0, patchRows * PATCH});
     std::vector<std::size_t> order(boxes.size());
@@ -76,7 +97,8 @@ bool TextureAtlas::pack(const std::vector<Image> &images, int size, std::size_t 
     }
     regions.clear();
     for (std::size_t i = 0; i < images.size(); ++i)
-        regions.push_back({boxes[i].x + PADDING, boxes[i].y + PADDING, images[i].width, images[i].height});
+        regions.push_back({boxes[i].x + PADDING, boxes[i].y + PADDING, boxes[i].width - 2 * PADDING,
+                           boxes[i].height - 2 * PADDING});
     patches = boxes.back();
     return true;
 }

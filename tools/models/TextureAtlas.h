@@ -15,7 +15,8 @@ using Color = std::array<uint8_t, 4>;
 // a model draws with one diffuse texture. UVs are in the OBJ convention (v = 0 at the bottom row).
 class TextureAtlas {
 public:
-    // Shelf packing, tallest image first; every image is halved until all fit in maxSize.
+    // Shelf packing, tallest image first; every image is halved until all fit in maxSize. An image
+    // takes a slot of its own size and is drawn into it a little smaller, leaving a padding.
     TextureAtlas(std::vector<Image> images, const std::vector<Color> &colors, int maxSize);
 
     const Image &image() const { return atlas; }
