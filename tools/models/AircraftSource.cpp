@@ -56,8 +56,8 @@ Vector3 AircraftSource::toModelFrame(Vector3 v) {
     return {-v.z, v.y, v.x};
 }
 
-AircraftSource::Result AircraftSource::load(const AircraftSpec &spec, const std::string &aircraftFolder) {
-    std::filesystem::path modelPath = std::filesystem::path(aircraftFolder) / spec.model;
+AircraftSource::Result AircraftSource::load(const AircraftRecipe &recipe, const std::string &aircraftFolder) {
+    std::filesystem::path modelPath = std::filesystem::path(aircraftFolder) / recipe.model;
     AC3DReader::Result read = AC3DReader::read(modelPath.string());
     if (!read.model)
         return {std::nullopt, read.error};
@@ -69,7 +69,7 @@ AircraftSource::Result AircraftSource::load(const AircraftSpec &spec, const std:
         if (auto found = imageOfTexture.find(texture); found != imageOfTexture.end())
             return found->second;
         std::vector<std::filesystem::path> folders{modelPath.parent_path()};
-        for (const std::string &dir : spec.textureDirs)
+        for (const std::string &dir : recipe.textureDirs)
             folders.push_back(std::filesystem::path(aircraftFolder) / dir);
         for (const auto &folder : folders)
             if (std::filesystem::exists(folder / texture))
@@ -83,11 +83,11 @@ AircraftSource::Result AircraftSource::load(const AircraftSpec &spec, const std:
     Bounds anchorBounds;
     for (const ACTriangle &triangle : AC3DReader::triangulate(model)) {
         const ACObject &object = model.objects[triangle.object];
-        if (nameMatches(object.name, spec.anchorParts))
+        if (nameMatches(object.name, recipe.anchorParts))
             for (const Vector3 &p : triangle.position)
                 anchorBounds.add(toModelFrame(p));
-        if (nameMatches(object.name, ALWAYS_DROPPED) || nameMatches(object.name, spec.dropParts) ||
-            nameMatches(object.texture, spec.dropTextures))
+        if (nameMatches(object.name, ALWAYS_DROPPED) || nameMatches(object.name, recipe.dropParts) ||
+            nameMatches(object.texture, recipe.dropTextures))
             continue;
         SourceTriangle source;
         for (std::size_t k = 0; k < 3; ++k) {
@@ -111,10 +111,10 @@ AircraftSource::Result AircraftSource::load(const AircraftSpec &spec, const std:
         return {std::nullopt, modelPath.string() + ": no polygons left to convert"};
 
     Bounds bounds = mesh.bounds();
-    double scale = spec.length / bounds.size().z;
-    Vector3 origin = spec.anchorParts.empty() || anchorBounds.isEmpty()
+    double scale = recipe.length / bounds.size().z;
+    Vector3 origin = recipe.anchorParts.empty() || anchorBounds.isEmpty()
                          ? bounds.center()
-                         : anchorBounds.center() - spec.anchor / scale;
+                         : anchorBounds.center() - recipe.anchor / scale;
     for (SourceTriangle &triangle : mesh.triangles)
         for (Vector3 &p : triangle.position)
             p = (p - origin) * scale;

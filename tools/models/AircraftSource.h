@@ -9,7 +9,7 @@
 namespace qz::models {
 
 // Which source model makes an aircraft model set, and how to fit it to the model frame.
-struct AircraftSpec {
+struct AircraftRecipe {
     std::string prefix;                    // model set name, e.g. "B737-800"
     std::string model;                     // .ac file, relative to the aircraft folder
     std::vector<std::string> textureDirs;  // where its textures are looked for, after the model's own folder
@@ -30,7 +30,7 @@ public:
         std::string error;
     };
 
-    static Result load(const AircraftSpec &spec, const std::string &aircraftFolder);
+    static Result load(const AircraftRecipe &recipe, const std::string &aircraftFolder);
 
     // Whether a part name contains one of the fragments, ignoring case.
     static bool nameMatches(const std::string &name, const std::vector<std::string> &fragments);

@@ -16,10 +16,10 @@
 
 namespace {
 
-using qz::models::AircraftSpec;
+using qz::models::AircraftRecipe;
 
 // Lengths are the real types' in metres. The business jet stands in for the G650.
-const std::vector<AircraftSpec> AIRCRAFT{
+const std::vector<AircraftRecipe> AIRCRAFT{
     {"A330-200", "A332/Models/A332.ac", {"A332/Textures/default"}, 58.82, {}, {}, {}, {}},
     {"A380", "A380/Models/388.ac", {"A380/Textures/Default"}, 72.72, {}, {}, {}, {}},
     {"B737-800", "738/Models/737-800.ac", {"738/Textures/default"}, 39.47, {}, {}, {}, {}},
@@ -69,16 +69,16 @@ int main(int argc, char **argv) {
         std::string(argv[1]) + "/deb/flightgear-data-ai/usr/share/games/flightgear/AI/Aircraft";
     std::string out = argv[2];
     std::filesystem::create_directories(out);
-    for (const AircraftSpec &spec : AIRCRAFT) {
-        qz::models::AircraftSource::Result source = qz::models::AircraftSource::load(spec, aircraftFolder);
+    for (const AircraftRecipe &recipe : AIRCRAFT) {
+        qz::models::AircraftSource::Result source = qz::models::AircraftSource::load(recipe, aircraftFolder);
         if (!source.mesh) {
             std::fprintf(stderr, "qz-make-models: %s\n", source.error.c_str());
             return 1;
         }
         qz::models::ModelGenerator::Report report;
-        if (!qz::models::ModelGenerator::writeAircraft(*source.mesh, spec.prefix, out, report))
+        if (!qz::models::ModelGenerator::writeAircraft(*source.mesh, recipe.prefix, out, report))
             return 1;
-        printReport(spec.prefix, report);
+        printReport(recipe.prefix, report);
     }
     qz::models::ModelGenerator::Report report;
     if (!qz::models::ModelGenerator::writeAircraft(qz::models::ProceduralModels::helicopter(), "AW139", out,

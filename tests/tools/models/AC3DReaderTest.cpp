@@ -13,7 +13,7 @@ namespace {
 // A parent moved by loc and a child moved again; the child is an L-shaped (concave) hexagon at
 // z = 0 in its own frame, plus a line that must be ignored.
 const char *L_SHAPE = R"(AC3Db
-MATERIAL "red" rgb 1 0 0  amb 0.2 0.2 0.2  emis 0 0 0  spec 0 0 0  shi 10  trans 0
+MATERIAL "red" rgb 1 0 0  amb 0.2 0.2 0.2  emis 0 0 0  shi 10  trans 0
 OBJECT world
 kids 1
 OBJECT group
@@ -94,7 +94,7 @@ TEST(AC3DReaderTest, SmoothsAcrossFlatEdgesOnlyAndDoublesTwoSidedFaces) {
     // Two faces meeting at 90 degrees: with crease 45 each keeps its own normal; the two-sided one
     // also gets a back face.
     const char *text = R"(AC3Db
-MATERIAL "m" rgb 1 1 1 amb 1 1 1 emis 0 0 0 spec 0 0 0 shi 0 trans 0
+MATERIAL "m" rgb 1 1 1 amb 1 1 1 emis 0 0 0 shi 0 trans 0
 OBJECT poly
 crease 45
 numvert 4

@@ -47,7 +47,7 @@ protected:
 
     void writeModel(const std::string &objects, int kids) {
         std::ofstream file(folder / "T/Models/t.ac");
-        file << "AC3Db\nMATERIAL \"m\" rgb 0.5 0.25 1 amb 1 1 1 emis 0 0 0 spec 0 0 0 shi 0 trans 0\n"
+        file << "AC3Db\nMATERIAL \"m\" rgb 0.5 0.25 1 amb 1 1 1 emis 0 0 0 shi 0 trans 0\n"
              << "OBJECT world\nkids " << kids << "\n"
              << objects;
     }
@@ -64,8 +64,9 @@ TEST_F(AircraftSourceTest, FitsTheFileToTheModelFrame) {
                    acBox("Prop", {-10.5, -0.2, -0.2}, {-10.1, 0.2, 0.2}, "") +
                    acBox("MainGear", {0, -3, -1}, {1, -1, 1}, ""),
                5);
-    AircraftSpec spec{"T", "T/Models/t.ac", {"T/Textures/plain"}, 40, {"prop"}, {}, {"prop"}, {0, 0, -21}};
-    AircraftSource::Result result = AircraftSource::load(spec, folder.string());
+    AircraftRecipe recipe{"T", "T/Models/t.ac", {"T/Textures/plain"}, 40, {"prop"},
+                          {},  {"prop"},        {0, 0, -21}};
+    AircraftSource::Result result = AircraftSource::load(recipe, folder.string());
     ASSERT_TRUE(result.mesh) << result.error;
     const SourceMesh &mesh = *result.mesh;
     ASSERT_EQ(mesh.images.size(), 1u);
@@ -89,8 +90,8 @@ TEST_F(AircraftSourceTest, FitsTheFileToTheModelFrame) {
 
 TEST_F(AircraftSourceTest, AMissingTextureNamesFileAndPart) {
     writeModel(acBox("Body", {-10, -1, -1}, {10, 1, 1}, "missing.png"), 1);
-    AircraftSpec spec{"T", "T/Models/t.ac", {"T/Textures/plain"}, 40, {}, {}, {}, {}};
-    AircraftSource::Result result = AircraftSource::load(spec, folder.string());
+    AircraftRecipe recipe{"T", "T/Models/t.ac", {"T/Textures/plain"}, 40, {}, {}, {}, {}};
+    AircraftSource::Result result = AircraftSource::load(recipe, folder.string());
     EXPECT_FALSE(result.mesh);
     EXPECT_NE(result.error.find("t.ac: texture 'missing.png' of 'Body' not found"), std::string::npos)
         << result.error;
