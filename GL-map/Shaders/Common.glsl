@@ -141,6 +141,17 @@ struct SpriteVertex { // 16 bytes
 };
 
 // ---------------------------------------------------------------------------------------------------
+// Draw bases
+
+#ifdef QZ_VERTEX_SHADER
+// First vertex and first instance of the draw. GL ES draws have neither, so the encoder sets them
+// here; vertex stages read their records at QZ_VERTEX_ID and QZ_INSTANCE_ID.
+uniform ivec2 qzDrawBase;
+#define QZ_VERTEX_ID (gl_VertexID + qzDrawBase.x)
+#define QZ_INSTANCE_ID (gl_InstanceID + qzDrawBase.y)
+#endif
+
+// ---------------------------------------------------------------------------------------------------
 // Helpers
 
 // World positions arrive split into high and low floats; subtracting the eye's split part by part

@@ -11,7 +11,7 @@ CAMERA_BLOCK(CameraVertexBlock, 1);
 layout(location = 0) out vec3 vEyeOffset;
 
 void main() {
-    vec3 eyeOffset = positions[gl_VertexID].xyz - camera.position;
+    vec3 eyeOffset = positions[QZ_VERTEX_ID].xyz - camera.position;
     vec4 clip = camera.projModelViewRTEMat * vec4(eyeOffset, 1.0);
     gl_Position = withinFarPlane(sceneClipPosition(clip, camera.near, camera.far));
     vEyeOffset = eyeOffset;
