@@ -41,15 +41,13 @@ public:
     ~GPUDevice();
 
     bool isGLThread() const { return std::this_thread::get_id() == glThread_; }
+    const GPUCapabilities &capabilities() const { return capabilities_; }
     // Every path that calls GL checks its thread here; a debug build stops on a stray call.
     void assertGLThread() const {
 #ifndef NDEBUG
         if (!isGLThread())
             failOffGLThread();
 #endif
-    }
-    const GPUCapabilities &capabilities() const {
-        return capabilities_;
     }
 
     std::shared_ptr<GPUBuffer> newBuffer(std::size_t length, const std::string &label = {});
