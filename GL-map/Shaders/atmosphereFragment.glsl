@@ -29,7 +29,7 @@ const float NADIR_VEIL = 0.22;
 const float SKY_OPACITY = 3.0;
 
 // Samples on each side of the densest point of the ray.
-const int SAMPLES_PER_SIDE = 5;
+const int SAMPLES_PER_SIDE = 4;
 
 float rayleighPhase(float mu) {
     return 3.0 / (16.0 * PI) * (1.0 + mu * mu);
