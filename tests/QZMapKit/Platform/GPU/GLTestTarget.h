@@ -3,12 +3,12 @@
 #include "Platform/GPU/GPUBuffer.h"
 #include "Platform/GPU/GPUCommandBuffer.h"
 #include "Platform/GPU/GPUCommandQueue.h"
-#include "Platform/GPU/GPUContext.h"
 #include "Platform/GPU/GPUDevice.h"
 #include "Platform/GPU/GPUDrawable.h"
 #include "Platform/GPU/GPULibrary.h"
 #include "Platform/GPU/GPURenderCommandEncoder.h"
 #include "Platform/GPU/GPURenderPipelineState.h"
+#include "Platform/MapSnapshotter.h"
 
 #include <array>
 #include <cstdint>
@@ -35,10 +35,10 @@ protected:
 
     static void SetUpTestSuite() {
         std::string error;
-        context_ = EGLHeadlessContext::create(error);
-        ASSERT_TRUE(context_) << error;
-        device_ = GPUDevice::createWithCurrentContext();
-        ASSERT_TRUE(device_);
+        // The snapshotter brings the context; its map stays idle.
+        snapshotter_ = MapSnapshotter::create(SIZE, SIZE, error);
+        ASSERT_TRUE(snapshotter_) << error;
+        device_ = snapshotter_->device();
         queue_ = device_->newCommandQueue();
         drawable_ = std::make_shared<GPUDrawable>(device_, SIZE, SIZE, 1);
         auto defaults = GPULibrary::loadDefault(error);
@@ -70,7 +70,7 @@ void main() { fragColor = vColor; })"}},
         queue_.reset();
         device_->performDeferredWork();
         device_.reset();
-        context_.reset();
+        snapshotter_.reset();
     }
 
     static std::uint32_t pack(RGBA color) {
@@ -110,7 +110,7 @@ void main() { fragColor = vColor; })"}},
         return {p[0], p[1], p[2], p[3]};
     }
 
-    static inline std::unique_ptr<EGLHeadlessContext> context_;
+    static inline std::unique_ptr<MapSnapshotter> snapshotter_;
     static inline std::shared_ptr<GPUDevice> device_;
     static inline std::shared_ptr<GPUCommandQueue> queue_;
     static inline std::shared_ptr<GPUDrawable> drawable_;
