@@ -13,7 +13,9 @@
 #include "Renderer/Entities/Skybox.h"
 #include "Renderer/Texture.h"
 #include "SatelliteTileService.h"
+#include "StandinServer.h"
 #include "Tiles/MapTile.h"
+#include "Tiles/MapTileCoord.h"
 #include "Tiles/MapTileMesh.h"
 #include "Tiles/MapTileQuadtree.h"
 
@@ -62,6 +64,39 @@ void BM_EncodeFrame200Tiles(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_EncodeFrame200Tiles)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the default globe view at 1024x768 with its imagery loaded from an embedded
+// stand-in: encoding plus the wait for the GPU (on a software rasteriser the GPU's work dominates).
+void BM_FullFrameDefaultGlobe(benchmark::State &state) {
+    auto standin = StandinServer::startEmbedded(StandinConfig{});
+    if (!standin) {
+        state.SkipWithError("the stand-in tile service did not start");
+        return;
+    }
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setVolatileValue(standin->url(), MapTileCoord::SATELLITE_ENDPOINT_KEY);
+    defaults.setVolatileValue(standin->url(), MapTileCoord::TERRAIN_ENDPOINT_KEY);
+    std::string error;
+    auto snapshotter = MapSnapshotter::create(1024, 768, error);
+    if (!snapshotter) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    snapshotter->setCamera(MapSnapshotter::Camera{});
+    snapshotter->snapshotWhenTilesSettle(3, 30);
+    Map &map = snapshotter->map();
+    MapRenderer &renderer = *map.renderer();
+    for (auto _ : state) {
+        map.update(1.0 / 30);
+        renderer.render();
+        while (renderer.commandQueue()->commandBuffersInFlight() > 0)
+            renderer.commandQueue()->processCompletedCommandBuffers(true);
+    }
+    state.counters["tiles"] = static_cast<double>(map.tileQuadtree()->tileRenderList().size());
+    defaults.removeVolatileValue(MapTileCoord::SATELLITE_ENDPOINT_KEY);
+    defaults.removeVolatileValue(MapTileCoord::TERRAIN_ENDPOINT_KEY);
+}
+BENCHMARK(BM_FullFrameDefaultGlobe)->Unit(benchmark::kMillisecond);
 
 // The per-frame tile traversal over a settled scene, at five camera heights (world units).
 void BM_QuadtreeTraversal(benchmark::State &state) {

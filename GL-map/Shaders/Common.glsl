@@ -141,6 +141,17 @@ struct SpriteVertex { // 16 bytes
 };
 
 // ---------------------------------------------------------------------------------------------------
+// Draw bases
+
+#ifdef QZ_VERTEX_SHADER
+// First vertex and first instance of the draw. GL ES draws have neither, so the encoder sets them
+// here; vertex stages read their records at QZ_VERTEX_ID and QZ_INSTANCE_ID.
+uniform ivec2 qzDrawBase;
+#define QZ_VERTEX_ID (gl_VertexID + qzDrawBase.x)
+#define QZ_INSTANCE_ID (gl_InstanceID + qzDrawBase.y)
+#endif
+
+// ---------------------------------------------------------------------------------------------------
 // Helpers
 
 // World positions arrive split into high and low floats; subtracting the eye's split part by part
@@ -195,15 +206,6 @@ vec4 sceneClipPosition(vec4 clip, float near, float far) {
     return clip;
 }
 
-// Depth-buffer value of a point at view distance clipW, for shaders that compute their own depth.
-float sceneDepth(float clipW, float near, float far) {
-#if QZ_REVERSED_DEPTH
-    return clamp(near * (far - clipW) / ((far - near) * clipW), 0.0, 1.0);
-#else
-    return logarithmicDepth(clipW, logarithmicDepthScale(far));
-#endif
-}
-
 #ifdef QZ_FRAGMENT_SHADER
 void writeSceneDepth(float clipW, float depthScale) {
 #if !QZ_REVERSED_DEPTH
@@ -212,8 +214,7 @@ void writeSceneDepth(float clipW, float depthScale) {
 }
 #endif
 
-// Clip z just short of the far plane, for geometry drawn against the cleared depth (the sky) or
-// kept from being cut by the far plane (the atmosphere, which computes its own depth).
+// Clip z just short of the far plane, for geometry drawn against the cleared depth (the sky).
 float farPlaneClipZ(float clipW) {
 #if QZ_REVERSED_DEPTH
     return 1.0e-6 * clipW;
@@ -222,17 +223,8 @@ float farPlaneClipZ(float clipW) {
 #endif
 }
 
-vec4 withinFarPlane(vec4 clip) {
-#if QZ_REVERSED_DEPTH
-    clip.z = max(clip.z, farPlaneClipZ(clip.w));
-#else
-    clip.z = min(clip.z, farPlaneClipZ(clip.w));
-#endif
-    return clip;
-}
-
-// Screen overlays (labels, sprites; orthographic, w = 1) sit just behind the near plane, in front of
-// any scene depth.
+// Screen overlays (labels, sprites; orthographic, w = 1) and the atmosphere sit just behind the near
+// plane, in front of any scene depth.
 #if QZ_REVERSED_DEPTH
 const float OVERLAY_CLIP_Z = 0.999;
 #else

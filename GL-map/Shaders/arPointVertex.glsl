@@ -12,7 +12,7 @@ const float MIN_DOT_SIZE = 4.0;
 const float MAX_DOT_SIZE = 24.0;
 
 void main() {
-    vec3 eyeOffset = points[gl_VertexID].xyz - camera.position;
+    vec3 eyeOffset = points[QZ_VERTEX_ID].xyz - camera.position;
     gl_Position =
         sceneClipPosition(camera.projModelViewRTEMat * vec4(eyeOffset, 1.0), camera.near, camera.far);
     vClipW = gl_Position.w;

@@ -3,10 +3,6 @@
 // thin bright limb and a faint veil over the day side; from low altitude, a blue sky that whitens at
 // the horizon and turns warm at dusk. Scale heights and densities follow the shell's thickness, so
 // the look keeps its proportions whatever the two radii are.
-//
-// The shell's far half is what gets rasterised; its depth is replaced by that of the point where the
-// ray enters the atmosphere, in front of the tiles, so that the veil over the globe passes the depth
-// test while depth stays unwritten.
 
 CAMERA_BLOCK(CameraFragmentBlock, 8);
 
@@ -33,7 +29,7 @@ const float NADIR_VEIL = 0.22;
 const float SKY_OPACITY = 3.0;
 
 // Samples on each side of the densest point of the ray.
-const int SAMPLES_PER_SIDE = 10;
+const int SAMPLES_PER_SIDE = 4;
 
 float rayleighPhase(float mu) {
     return 3.0 / (16.0 * PI) * (1.0 + mu * mu);
@@ -65,11 +61,6 @@ float dither() {
     return (n - 0.5) / 255.0;
 }
 
-float depthOf(vec3 eyeOffset) {
-    float clipW = (camera.projModelViewRTEMat * vec4(eyeOffset, 1.0)).w;
-    return sceneDepth(clipW, camera.near, camera.far);
-}
-
 void main() {
     float innerRadius = camera.atmosphereInnerRadius;
     float outerRadius = camera.atmosphereOuterRadius;
@@ -92,7 +83,6 @@ void main() {
     float outerSq = outerRadius * outerRadius;
     float innerSq = innerRadius * innerRadius;
     if (closestSq >= outerSq) {
-        gl_FragDepth = 1.0;
         fragColor = vec4(0.0);
         return;
     }
@@ -108,7 +98,6 @@ void main() {
             meetsGround = true;
         }
     }
-    gl_FragDepth = depthOf(direction * max(entryT, 2.0 * camera.near));
     if (endT <= startT) {
         fragColor = vec4(0.0);
         return;

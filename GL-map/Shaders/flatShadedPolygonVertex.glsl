@@ -17,7 +17,7 @@ layout(location = 4) flat out vec3 vDiffuseColor;
 LOGARITHMIC_DEPTH_VARYINGS;
 
 void main() {
-    vec3 world = (mesh.modelMat * vec4(positions[gl_VertexID].xyz, 1.0)).xyz;
+    vec3 world = (mesh.modelMat * vec4(positions[QZ_VERTEX_ID].xyz, 1.0)).xyz;
     vec3 eyeOffset = world - camera.position;
     gl_Position =
         sceneClipPosition(camera.projModelViewRTEMat * vec4(eyeOffset, 1.0), camera.near, camera.far);

@@ -15,7 +15,7 @@ layout(location = 2) out vec4 vOutlineColor;
 layout(location = 3) flat out vec3 vPass; // stroke flag, edge, smoothing
 
 void main() {
-    LabelVertex vertex = vertices[gl_VertexID];
+    LabelVertex vertex = vertices[QZ_VERTEX_ID];
     gl_Position = camera.orthoPixelMat * vec4(vertex.position, 0.0, 1.0);
     gl_Position.z = OVERLAY_CLIP_Z * gl_Position.w;
     vUV = vertex.uv;

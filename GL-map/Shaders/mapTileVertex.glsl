@@ -15,7 +15,7 @@ layout(location = 2) flat out vec3 vVertexColor;
 LOGARITHMIC_DEPTH_VARYINGS;
 
 void main() {
-    MapTileVertex vertex = vertices[gl_VertexID];
+    MapTileVertex vertex = vertices[QZ_VERTEX_ID];
     vec3 eyeOffset =
         relativeToEye(vertex.positionHigh, vertex.positionLow, camera.positionHigh, camera.positionLow);
     gl_Position =

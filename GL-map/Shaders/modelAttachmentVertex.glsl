@@ -20,8 +20,8 @@ LOGARITHMIC_DEPTH_VARYINGS;
 const float DISC_SHININESS = 8.0;
 
 void main() {
-    MarkerAttachmentVertex vertex = vertices[gl_VertexID];
-    ModelMeshInstanceUniforms instance = instances[gl_InstanceID];
+    MarkerAttachmentVertex vertex = vertices[QZ_VERTEX_ID];
+    ModelMeshInstanceUniforms instance = instances[QZ_INSTANCE_ID];
 
     float angle = camera.attachmentRotation * attachment.rotationSpeed;
     float c = cos(angle);

@@ -14,8 +14,8 @@ layout(location = 2) out vec3 vEyeOffset;
 LOGARITHMIC_DEPTH_VARYINGS;
 
 void main() {
-    ModelVertex vertex = vertices[gl_VertexID];
-    ModelMeshInstanceUniforms instance = instances[gl_InstanceID];
+    ModelVertex vertex = vertices[QZ_VERTEX_ID];
+    ModelMeshInstanceUniforms instance = instances[QZ_INSTANCE_ID];
     vec3 eyeOffset = (instance.modelMat * vec4(vertex.position, 1.0)).xyz;
     gl_Position =
         sceneClipPosition(camera.projModelViewRTEMat * vec4(eyeOffset, 1.0), camera.near, camera.far);

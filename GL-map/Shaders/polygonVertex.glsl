@@ -14,7 +14,7 @@ LOGARITHMIC_DEPTH_VARYINGS;
 const float DECAL_DEPTH_PULL = 1.0e-4;
 
 void main() {
-    PolygonMeshVertex vertex = vertices[gl_VertexID];
+    PolygonMeshVertex vertex = vertices[QZ_VERTEX_ID];
     vec3 eyeOffset =
         relativeToEye(vertex.positionHigh, vertex.positionLow, camera.positionHigh, camera.positionLow);
     gl_Position =

@@ -18,6 +18,6 @@ void main() {
         sceneClipPosition(camera.projModelViewRTEMat * vec4(eyeOffset, 1.0), camera.near, camera.far);
     vClipW = gl_Position.w;
     vDepthScale = logarithmicDepthScale(camera.far);
-    bool isTop = (gl_VertexID & 1) == 0;
+    bool isTop = (QZ_VERTEX_ID & 1) == 0;
     vColor = vec4(color.rgb, color.a * (isTop ? 1.0 : FOOT_OPACITY));
 }

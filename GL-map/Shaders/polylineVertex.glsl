@@ -51,9 +51,9 @@ vec2 leftNormal(vec2 direction) {
 }
 
 void main() {
-    PolylineMeshVertex vertex = vertices[gl_VertexID];
-    float side = (gl_VertexID & 1) == 0 ? 1.0 : -1.0;
-    bool startsQuad = (gl_VertexID & 2) == 0;
+    PolylineMeshVertex vertex = vertices[QZ_VERTEX_ID];
+    float side = (QZ_VERTEX_ID & 1) == 0 ? 1.0 : -1.0;
+    bool startsQuad = (QZ_VERTEX_ID & 2) == 0;
 
     vec4 prev = clipPosition(vertex.prevPosHigh, vertex.prevPosLow);
     vec4 curr = clipPosition(vertex.currPosHigh, vertex.currPosLow);

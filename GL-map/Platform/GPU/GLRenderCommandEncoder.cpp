@@ -9,10 +9,10 @@
 #include "Platform/GPU/GPURenderPipelineState.h"
 #include "Platform/GPU/GPUSamplerState.h"
 #include "Platform/GPU/GPUTexture.h"
+#include "Support/Log.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace qz {
 
@@ -90,11 +90,36 @@ std::vector<std::uint32_t> readIndices(const GPUBuffer &buffer, std::size_t offs
     return indices;
 }
 
+// A strip's triangles as a list, each in the winding GL gives it (every other one turned).
+std::vector<std::uint32_t> stripAsList(const std::vector<std::uint32_t> &strip) {
+    std::vector<std::uint32_t> list;
+    for (std::size_t i = 2; i < strip.size(); ++i) {
+        if (i % 2 == 0)
+            list.insert(list.end(), {strip[i - 2], strip[i - 1], strip[i]});
+        else
+            list.insert(list.end(), {strip[i - 1], strip[i - 2], strip[i]});
+    }
+    return list;
+}
+
+// Twice the signed window-space area of a triangle, up to a positive factor, from homogeneous clip
+// positions (x, y, w): right also for corners behind the eye, which GL clips away.
+float orientation(const float *a, const float *b, const float *c) {
+    return a[0] * (b[1] * c[3] - c[1] * b[3]) - b[0] * (a[1] * c[3] - c[1] * a[3]) +
+           c[0] * (a[1] * b[3] - b[1] * a[3]);
+}
+
 } // namespace
 
 GLRenderCommandEncoder::GLRenderCommandEncoder(std::shared_ptr<GPUCommandQueue> queue,
                                                const GPURenderPassDescriptor &descriptor)
-    : queue_(std::move(queue)), reversedDepth_(queue_->device()->capabilities().hasReversedDepth) {
+    : queue_(std::move(queue)), state_(queue_->statistics()),
+      reversedDepth_(queue_->device()->capabilities().hasReversedDepth) {
+    const GPUDevice &device = *queue_->device();
+    device.assertGLThread();
+    bindingAlignment_ =
+        static_cast<std::size_t>(std::max({device.capabilities().uniformBufferOffsetAlignment,
+                                           device.capabilities().storageBufferOffsetAlignment, 4}));
     GPUDrawable &drawable = *descriptor.drawable;
     setClipControl(reversedDepth_);
     glBindFramebuffer(GL_FRAMEBUFFER, drawable.renderFramebuffer());
@@ -102,7 +127,6 @@ GLRenderCommandEncoder::GLRenderCommandEncoder(std::shared_ptr<GPUCommandQueue> 
     // A host may have left any state behind; start from the encoder's defaults.
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
-    glDisable(GL_BLEND);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearColor(
@@ -111,10 +135,7 @@ GLRenderCommandEncoder::GLRenderCommandEncoder(std::shared_ptr<GPUCommandQueue> 
     glClearDepthf(static_cast<GLfloat>(reversedDepth_ ? 1 - descriptor.clearDepth : descriptor.clearDepth));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
+    state_.reset();
     QZ_GL_CHECK("begin render pass");
 }
 
@@ -124,16 +145,13 @@ GLRenderCommandEncoder::~GLRenderCommandEncoder() {
 }
 
 void GLRenderCommandEncoder::setFrontFacingWinding(GPUWinding winding) {
-    glFrontFace(winding == GPUWinding::counterClockwise ? GL_CCW : GL_CW);
+    winding_ = winding;
+    state_.setFrontFace(winding == GPUWinding::counterClockwise ? GL_CCW : GL_CW);
 }
 
 void GLRenderCommandEncoder::setCullMode(GPUCullMode mode) {
-    if (mode == GPUCullMode::none) {
-        glDisable(GL_CULL_FACE);
-        return;
-    }
-    glEnable(GL_CULL_FACE);
-    glCullFace(mode == GPUCullMode::front ? GL_FRONT : GL_BACK);
+    cullMode_ = mode;
+    state_.setCulling(mode != GPUCullMode::none, mode == GPUCullMode::front ? GL_FRONT : GL_BACK);
 }
 
 void GLRenderCommandEncoder::setTriangleFillMode(GPUTriangleFillMode mode) {
@@ -143,120 +161,139 @@ void GLRenderCommandEncoder::setTriangleFillMode(GPUTriangleFillMode mode) {
 void GLRenderCommandEncoder::setDepthStencilState(const std::shared_ptr<GPUDepthStencilState> &state) {
     if (!state)
         return;
-    glDepthFunc(glCompare(state->descriptor().depthCompareFunction, reversedDepth_));
-    glDepthMask(state->descriptor().depthWriteEnabled ? GL_TRUE : GL_FALSE);
+    state_.setDepth(glCompare(state->descriptor().depthCompareFunction, reversedDepth_),
+                    state->descriptor().depthWriteEnabled);
 }
 
 void GLRenderCommandEncoder::setRenderPipelineState(const std::shared_ptr<GPURenderPipelineState> &state) {
     if (!state || state == pipeline_)
         return;
     pipeline_ = state;
-    glUseProgram(state->glProgram());
-    glBindVertexArray(state->glVertexArray());
-    if (state->blendingEnabled()) {
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
-    // A new vertex array has none of the attribute buffers of the previous pipeline.
-    vertexSlots_[0].dirty = vertexSlots_[0].buffer != nullptr || vertexSlots_[0].isInline;
+    state_.useProgram(state->glProgram());
+    state_.bindVertexArray(state->glVertexArray());
+    state_.setBlending(state->blendingEnabled());
 }
 
 void GLRenderCommandEncoder::setVertexBuffer(const std::shared_ptr<GPUBuffer> &buffer, std::size_t offset,
                                              std::size_t index) {
     if (index >= BUFFER_SLOTS)
         return;
-    vertexSlots_[index] = BufferSlot{buffer, offset, false, 0, 0, 0, true};
+    BufferSlot &slot = vertexSlots_[index];
+    slot.buffer = buffer;
+    slot.offset = offset;
+    slot.inlineLength = 0;
 }
 
 void GLRenderCommandEncoder::setVertexBufferOffset(std::size_t offset, std::size_t index) {
-    if (index >= BUFFER_SLOTS || !vertexSlots_[index].buffer)
-        return;
-    vertexSlots_[index].offset = offset;
-    vertexSlots_[index].dirty = true;
+    if (index < BUFFER_SLOTS && vertexSlots_[index].buffer)
+        vertexSlots_[index].offset = offset;
 }
 
 void GLRenderCommandEncoder::setVertexBytes(const void *bytes, std::size_t length, std::size_t index) {
     if (index >= BUFFER_SLOTS || !bytes || length == 0)
         return;
-    const auto &capabilities = queue_->device()->capabilities();
-    const std::size_t alignment = static_cast<std::size_t>(
-        std::max(capabilities.uniformBufferOffsetAlignment, capabilities.storageBufferOffsetAlignment));
-    // std140 blocks round their size up to 16 bytes; stream a padded copy so the range covers it.
-    std::vector<std::uint8_t> padded((length + 15) / 16 * 16, 0);
-    std::memcpy(padded.data(), bytes, length);
-    auto [glBuffer, offset] = queue_->stream(padded.data(), padded.size(), alignment);
-    vertexSlots_[index] = BufferSlot{nullptr, 0, true, glBuffer, offset, padded.size(), true};
+    if (length > MAX_INLINE_BYTES)
+        qzFatalError("setVertexBytes takes at most 4096 bytes; use a buffer");
+    BufferSlot &slot = vertexSlots_[index];
+    // std140 blocks round their size up to 16 bytes; the streamed range covers the padding.
+    const std::size_t padded = (length + 15) / 16 * 16;
+    GPUStreamRing &ring = queue_->streamRing();
+    if (!slot.buffer && slot.inlineLength == padded && ring.isCurrent(slot.streamed) &&
+        std::memcmp(slot.bytes.data(), bytes, length) == 0)
+        return;
+    slot.buffer.reset();
+    slot.inlineLength = padded;
+    std::memcpy(slot.bytes.data(), bytes, length);
+    std::memset(slot.bytes.data() + length, 0, padded - length);
+    slot.streamed = ring.write(slot.bytes.data(), padded, bindingAlignment_);
+    queue_->statistics().copiedBytes += padded;
 }
 
 void GLRenderCommandEncoder::setFragmentBuffer(const std::shared_ptr<GPUBuffer> &buffer, std::size_t offset,
                                                std::size_t index) {
     if (index >= BUFFER_SLOTS)
         return;
-    fragmentSlots_[index] = BufferSlot{buffer, offset, false, 0, 0, 0, true};
+    BufferSlot &slot = fragmentSlots_[index];
+    slot.buffer = buffer;
+    slot.offset = offset;
+    slot.inlineLength = 0;
 }
 
 void GLRenderCommandEncoder::setFragmentTexture(const std::shared_ptr<GPUTexture> &texture,
                                                 std::size_t index) {
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(index));
     if (!texture) {
-        glBindTexture(GL_TEXTURE_2D, 0);
+        state_.bindTexture(index, GL_TEXTURE_2D, 0);
         return;
     }
+    // Pending uploads bind the texture to the active unit: make that the unit it is going to.
+    state_.activateTextureUnit(index);
     const GLuint name = texture->glTexture();
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(index));
-    glBindTexture(texture->textureType() == GPUTextureType::typeCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
-                  name);
+    state_.bindTexture(
+        index, texture->textureType() == GPUTextureType::typeCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
+        name);
 }
 
 void GLRenderCommandEncoder::setFragmentSamplerState(const std::shared_ptr<GPUSamplerState> &sampler,
                                                      std::size_t index) {
-    glBindSampler(static_cast<GLuint>(index), sampler ? sampler->glSampler() : 0);
+    state_.bindSampler(index, sampler ? sampler->glSampler() : 0);
 }
 
-void GLRenderCommandEncoder::bindSlot(BufferSlot &slot, std::size_t binding, bool vertexStage) {
-    slot.dirty = false;
-    const auto &capabilities = queue_->device()->capabilities();
-    GLuint name = slot.inlineBuffer;
-    std::size_t offset = slot.inlineOffset;
-    std::size_t length = slot.inlineLength;
-    if (!slot.isInline) {
+void GLRenderCommandEncoder::bindSlot(BufferSlot &slot, std::size_t binding, bool vertexStage,
+                                      const DrawBase &base) {
+    GLuint name = 0;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    if (slot.inlineLength > 0) {
+        GPUStreamRing &ring = queue_->streamRing();
+        if (!ring.isCurrent(slot.streamed)) {
+            slot.streamed = ring.write(slot.bytes.data(), slot.inlineLength, bindingAlignment_);
+            queue_->statistics().copiedBytes += slot.inlineLength;
+        }
+        name = slot.streamed.buffer;
+        offset = slot.streamed.offset;
+        length = slot.inlineLength;
+    } else {
         if (!slot.buffer || slot.offset >= slot.buffer->length())
             return;
         name = slot.buffer->glBuffer();
         offset = slot.offset;
         length = slot.buffer->length() - slot.offset;
-        const std::size_t alignment = static_cast<std::size_t>(
-            std::max(capabilities.uniformBufferOffsetAlignment, capabilities.storageBufferOffsetAlignment));
-        if (offset % alignment != 0) {
-            // Binding points need aligned offsets: stream the tail of the buffer instead.
-            std::tie(name, offset) = queue_->stream(slot.buffer->bytes() + slot.offset, length, alignment);
-        }
     }
+    const auto &capabilities = queue_->device()->capabilities();
     if (vertexStage && binding == 0 && pipeline_ && pipeline_->vertexDescriptor()) {
-        glBindVertexBuffer(0, name, static_cast<GLintptr>(offset),
-                           static_cast<GLsizei>(pipeline_->vertexDescriptor()->stride));
+        // Attribute fetch takes any offset; the first vertex moves it along.
+        const std::size_t stride = pipeline_->vertexDescriptor()->stride;
+        state_.bindVertexBuffer(name, offset + static_cast<std::size_t>(base.baseVertex) * stride, stride);
         return;
     }
-    const auto size = static_cast<GLsizeiptr>(length);
+    if (offset % bindingAlignment_ != 0) {
+        // Binding points need aligned offsets. Records drawn from an offset belong in the base
+        // instance instead; this copy keeps other uses correct and is made once per buffer version.
+        name = queue_->alignedCopy(*slot.buffer, slot.offset);
+        offset = 0;
+    }
     if (vertexStage && static_cast<int>(binding) < capabilities.maxVertexStorageBlocks)
-        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(binding), name,
-                          static_cast<GLintptr>(offset), size);
-    glBindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), name, static_cast<GLintptr>(offset),
-                      std::min<GLsizeiptr>(size, capabilities.maxUniformBlockSize));
+        state_.bindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, name, offset, length);
+    state_.bindBufferRange(
+        GL_UNIFORM_BUFFER, binding, name, offset,
+        std::min<std::size_t>(length, static_cast<std::size_t>(capabilities.maxUniformBlockSize)));
 }
 
-bool GLRenderCommandEncoder::prepareDraw() {
+void GLRenderCommandEncoder::setDrawBase(unsigned program, const DrawBase &base) {
+    if (pipeline_->setDrawBase(program, static_cast<int>(base.baseVertex),
+                               static_cast<int>(base.baseInstance)))
+        state_.countCall();
+}
+
+bool GLRenderCommandEncoder::prepareDraw(const DrawBase &base) {
+    queue_->device()->assertGLThread();
     if (!pipeline_ || ended_)
         return false;
     for (std::size_t i = 0; i < BUFFER_SLOTS; ++i) {
-        if (vertexSlots_[i].dirty)
-            bindSlot(vertexSlots_[i], i, true);
-        if (fragmentSlots_[i].dirty)
-            bindSlot(fragmentSlots_[i], FRAGMENT_BINDING_BASE + i, false);
+        bindSlot(vertexSlots_[i], i, true, base);
+        bindSlot(fragmentSlots_[i], FRAGMENT_BINDING_BASE + i, false, base);
     }
+    setDrawBase(pipeline_->glProgram(), base);
     return true;
 }
 
@@ -265,51 +302,126 @@ bool GLRenderCommandEncoder::drawsLines(GPUPrimitiveType type) const {
            (type == GPUPrimitiveType::triangle || type == GPUPrimitiveType::triangleStrip);
 }
 
+std::vector<float> GLRenderCommandEncoder::captureClipPositions(std::size_t vertexCount,
+                                                                std::size_t instanceCount,
+                                                                const DrawBase &base) {
+    const unsigned program = pipeline_->glPositionCaptureProgram();
+    if (!program)
+        return {};
+    const std::size_t length = vertexCount * instanceCount * 4 * sizeof(float);
+    const unsigned buffer = queue_->scratchBuffer(GPUCommandQueue::Scratch::clipPositions, length);
+    glBindBufferRange(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer, 0, static_cast<GLsizeiptr>(length));
+    state_.useProgram(program);
+    setDrawBase(program, base);
+    state_.setRasterizerDiscard(true);
+    glBeginTransformFeedback(GL_POINTS);
+    glDrawArraysInstanced(GL_POINTS, 0, static_cast<GLsizei>(vertexCount),
+                          static_cast<GLsizei>(instanceCount));
+    glEndTransformFeedback();
+    state_.setRasterizerDiscard(false);
+    state_.useProgram(pipeline_->glProgram());
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    queue_->statistics().drawCalls += 1;
+
+    std::vector<float> positions(length / sizeof(float));
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    if (const void *mapped =
+            glMapBufferRange(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(length), GL_MAP_READ_BIT)) {
+        std::memcpy(positions.data(), mapped, length);
+        glUnmapBuffer(GL_COPY_READ_BUFFER);
+    }
+    QZ_GL_CHECK("capture clip positions");
+    return positions;
+}
+
+void GLRenderCommandEncoder::drawWireframe(GPUPrimitiveType type, std::vector<std::uint32_t> vertices,
+                                           std::size_t instanceCount, const DrawBase &base) {
+    if (type == GPUPrimitiveType::triangleStrip)
+        vertices = stripAsList(vertices);
+    vertices.resize(vertices.size() / 3 * 3);
+    if (vertices.empty())
+        return;
+    const std::size_t vertexCount = *std::max_element(vertices.begin(), vertices.end()) + std::size_t{1};
+    std::vector<float> clip;
+    if (cullMode_ != GPUCullMode::none)
+        clip = captureClipPositions(vertexCount, instanceCount, base);
+    // Culling removes triangles whose window-space winding differs from the kept one's.
+    const float keptSign =
+        (cullMode_ == GPUCullMode::back) == (winding_ == GPUWinding::counterClockwise) ? 1 : -1;
+
+    std::vector<std::uint32_t> lines;
+    std::vector<std::size_t> firstLine(instanceCount + 1, 0);
+    for (std::size_t instance = 0; instance < instanceCount; ++instance) {
+        firstLine[instance] = lines.size();
+        const float *positions = clip.empty() ? nullptr : clip.data() + instance * vertexCount * 4;
+        for (std::size_t i = 0; i < vertices.size(); i += 3) {
+            const std::uint32_t a = vertices[i], b = vertices[i + 1], c = vertices[i + 2];
+            if (positions &&
+                orientation(positions + a * 4, positions + b * 4, positions + c * 4) * keptSign <= 0)
+                continue;
+            lines.insert(lines.end(), {a, b, b, c, c, a});
+        }
+    }
+    firstLine[instanceCount] = lines.size();
+    if (lines.empty())
+        return;
+    const unsigned buffer = queue_->scratchBuffer(GPUCommandQueue::Scratch::wireframeIndices,
+                                                  lines.size() * sizeof(std::uint32_t));
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(lines.size() * sizeof(std::uint32_t)),
+                    lines.data());
+    state_.bindElementBuffer(buffer);
+    // Each instance has lines of its own: one draw each, at its own base instance.
+    for (std::size_t instance = 0; instance < instanceCount; ++instance) {
+        const std::size_t count = firstLine[instance + 1] - firstLine[instance];
+        if (count == 0)
+            continue;
+        setDrawBase(pipeline_->glProgram(), DrawBase{base.baseVertex, base.baseInstance + instance});
+        glDrawElements(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void *>(firstLine[instance] * sizeof(std::uint32_t)));
+        queue_->statistics().drawCalls += 1;
+    }
+    QZ_GL_CHECK("draw wireframe");
+}
+
 void GLRenderCommandEncoder::drawPrimitives(GPUPrimitiveType type, std::size_t vertexStart,
-                                            std::size_t vertexCount, std::size_t instanceCount) {
-    if (vertexCount == 0 || instanceCount == 0 || !prepareDraw())
+                                            std::size_t vertexCount, std::size_t instanceCount,
+                                            std::size_t baseInstance) {
+    const DrawBase base{0, baseInstance};
+    if (vertexCount == 0 || instanceCount == 0 || !prepareDraw(base))
         return;
     if (drawsLines(type)) {
-        std::vector<std::uint32_t> indices(vertexCount);
+        std::vector<std::uint32_t> vertices(vertexCount);
         for (std::size_t i = 0; i < vertexCount; ++i)
-            indices[i] = static_cast<std::uint32_t>(vertexStart + i);
-        const GPUCommandQueue::WireframeKey key{nullptr,     0, vertexStart,
-                                                vertexCount, 0, static_cast<int>(type)};
-        auto [buffer, count] =
-            queue_->wireframeIndices(key, indices, type == GPUPrimitiveType::triangleStrip);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-        glDrawElementsInstanced(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(instanceCount));
-    } else {
-        glDrawArraysInstanced(glPrimitive(type), static_cast<GLint>(vertexStart),
-                              static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount));
+            vertices[i] = static_cast<std::uint32_t>(vertexStart + i);
+        drawWireframe(type, std::move(vertices), instanceCount, base);
+        return;
     }
+    glDrawArraysInstanced(glPrimitive(type), static_cast<GLint>(vertexStart),
+                          static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount));
+    queue_->statistics().drawCalls += 1;
     QZ_GL_CHECK("draw");
 }
 
 void GLRenderCommandEncoder::drawIndexedPrimitives(GPUPrimitiveType type, std::size_t indexCount,
                                                    GPUIndexType indexType,
                                                    const std::shared_ptr<GPUBuffer> &indexBuffer,
-                                                   std::size_t indexBufferOffset, std::size_t instanceCount) {
-    if (!indexBuffer || indexCount == 0 || instanceCount == 0 || !prepareDraw())
+                                                   std::size_t indexBufferOffset, std::size_t instanceCount,
+                                                   std::ptrdiff_t baseVertex, std::size_t baseInstance) {
+    const DrawBase base{baseVertex, baseInstance};
+    if (!indexBuffer || indexCount == 0 || instanceCount == 0 || !prepareDraw(base))
         return;
     if (drawsLines(type)) {
-        const GPUCommandQueue::WireframeKey key{indexBuffer.get(),           indexBuffer->version(),
-                                                indexBufferOffset,           indexCount,
-                                                static_cast<int>(indexType), static_cast<int>(type)};
-        auto [buffer, count] =
-            queue_->wireframeIndices(key, readIndices(*indexBuffer, indexBufferOffset, indexCount, indexType),
-                                     type == GPUPrimitiveType::triangleStrip);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-        glDrawElementsInstanced(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(instanceCount));
-    } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->glBuffer());
-        glDrawElementsInstanced(glPrimitive(type), static_cast<GLsizei>(indexCount),
-                                indexType == GPUIndexType::uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                reinterpret_cast<const void *>(indexBufferOffset),
-                                static_cast<GLsizei>(instanceCount));
+        drawWireframe(type, readIndices(*indexBuffer, indexBufferOffset, indexCount, indexType),
+                      instanceCount, base);
+        return;
     }
+    state_.bindElementBuffer(indexBuffer->glBuffer());
+    glDrawElementsInstanced(glPrimitive(type), static_cast<GLsizei>(indexCount),
+                            indexType == GPUIndexType::uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                            reinterpret_cast<const void *>(indexBufferOffset),
+                            static_cast<GLsizei>(instanceCount));
+    queue_->statistics().drawCalls += 1;
     QZ_GL_CHECK("draw indexed");
 }
 
@@ -319,10 +431,14 @@ void GLRenderCommandEncoder::endEncoding() {
     ended_ = true;
     if (reversedDepth_)
         setClipControl(false);
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    // Leave the host the state it expects: no program, no samplers overriding its textures.
+    for (std::size_t unit = 0; unit < GLStateCache::TEXTURE_UNITS; ++unit)
+        state_.bindSampler(unit, 0);
+    state_.bindVertexArray(0);
+    state_.useProgram(0);
+    state_.setDepth(GL_LESS, true);
+    state_.setBlending(false);
+    state_.setCulling(false, GL_BACK);
     pipeline_.reset();
 }
 

@@ -11,13 +11,6 @@ namespace qz {
 
 GPUCommandBuffer::GPUCommandBuffer(std::shared_ptr<GPUCommandQueue> queue) : queue_(std::move(queue)) {}
 
-GPUCommandBuffer::~GPUCommandBuffer() {
-    if (!fence_)
-        return;
-    GLsync fence = static_cast<GLsync>(fence_);
-    queue_->device()->performOnGLThread([fence] { glDeleteSync(fence); });
-}
-
 void GPUCommandBuffer::addCompletedHandler(CompletedHandler handler) {
     completedHandlers_.push_back(std::move(handler));
 }
@@ -50,7 +43,8 @@ void GPUCommandBuffer::commit() {
     for (const auto &drawable : drawablesToPresent_)
         drawable->present();
     drawablesToPresent_.clear();
-    fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    fence_ = GLHandle(queue_->device(), GLObjectType::sync,
+                      reinterpret_cast<std::uintptr_t>(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)));
     glFlush();
     queue_->didCommit(shared_from_this());
 }
@@ -58,19 +52,7 @@ void GPUCommandBuffer::commit() {
 bool GPUCommandBuffer::checkCompletion(bool wait) {
     if (status_ == Status::completed)
         return true;
-    if (!fence_)
-        return false;
-    GLsync fence = static_cast<GLsync>(fence_);
-    GLenum result = GL_TIMEOUT_EXPIRED;
-    if (wait) {
-        // Client waits take no infinite timeout; wait in one-second slices instead.
-        do {
-            result = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
-        } while (result == GL_TIMEOUT_EXPIRED);
-    } else {
-        result = glClientWaitSync(fence, 0, 0);
-    }
-    return result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED || result == GL_WAIT_FAILED;
+    return fence_ && isFenceSignalled(*queue_->device(), fence_, wait);
 }
 
 void GPUCommandBuffer::complete() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/GPU/GLHandle.h"
 #include "Platform/GPU/GPURenderPassDescriptor.h"
 
 #include <functional>
@@ -21,7 +22,6 @@ public:
     using CompletedHandler = std::function<void(GPUCommandBuffer &)>;
 
     explicit GPUCommandBuffer(std::shared_ptr<GPUCommandQueue> queue);
-    ~GPUCommandBuffer();
     GPUCommandBuffer(const GPUCommandBuffer &) = delete;
     GPUCommandBuffer &operator=(const GPUCommandBuffer &) = delete;
 
@@ -45,7 +45,7 @@ private:
     std::vector<CompletedHandler> completedHandlers_;
     std::vector<std::shared_ptr<GPUDrawable>> drawablesToPresent_;
     Status status_ = Status::notEnqueued;
-    void *fence_ = nullptr;
+    GLHandle fence_;
 };
 
 } // namespace qz

@@ -1,6 +1,7 @@
 #include "Platform/GPU/GPUCommandQueue.h"
 
 #include "Platform/GPU/GL.h"
+#include "Platform/GPU/GPUBuffer.h"
 #include "Platform/GPU/GPUCommandBuffer.h"
 #include "Platform/GPU/GPUDevice.h"
 
@@ -9,27 +10,22 @@
 namespace qz {
 
 namespace {
-constexpr std::size_t STREAM_BUFFER_SIZE = 4 << 20;
-constexpr std::size_t WIREFRAME_CACHE_LIMIT = 512;
+// Aligned copies kept for buffers bound at unaligned offsets; the stalest goes first.
+constexpr std::size_t ALIGNED_COPY_LIMIT = 64;
 } // namespace
 
-GPUCommandQueue::GPUCommandQueue(std::shared_ptr<GPUDevice> device) : device_(std::move(device)) {}
-
-GPUCommandQueue::~GPUCommandQueue() {
-    std::vector<GLuint> buffers;
-    if (streamBuffer_)
-        buffers.push_back(streamBuffer_);
-    for (const auto &[key, entry] : wireframeCache_)
-        buffers.push_back(entry.buffer);
-    if (!buffers.empty())
-        device_->performOnGLThread(
-            [buffers] { glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data()); });
-}
+GPUCommandQueue::GPUCommandQueue(std::shared_ptr<GPUDevice> device)
+    : device_(std::move(device)), streamRing_(device_) {}
 
 std::shared_ptr<GPUCommandBuffer> GPUCommandQueue::commandBuffer() {
     if (device_->isGLThread()) {
         device_->performDeferredWork();
         processCompletedCommandBuffers(false);
+        // Between passes, where no encoder has a copy bound.
+        while (alignedCopies_.size() > ALIGNED_COPY_LIMIT)
+            alignedCopies_.erase(std::min_element(
+                alignedCopies_.begin(), alignedCopies_.end(),
+                [](const auto &a, const auto &b) { return a.second.lastUse < b.second.lastUse; }));
     }
     return std::make_shared<GPUCommandBuffer>(shared_from_this());
 }
@@ -45,6 +41,7 @@ std::size_t GPUCommandQueue::commandBuffersInFlight() const {
 }
 
 void GPUCommandQueue::processCompletedCommandBuffers(bool waitForOldest) {
+    device_->assertGLThread();
     bool wait = waitForOldest;
     for (;;) {
         std::shared_ptr<GPUCommandBuffer> oldest;
@@ -67,66 +64,39 @@ void GPUCommandQueue::processCompletedCommandBuffers(bool waitForOldest) {
     }
 }
 
-std::pair<unsigned, std::size_t> GPUCommandQueue::stream(const void *bytes, std::size_t length,
-                                                         std::size_t alignment) {
-    alignment = std::max<std::size_t>(alignment, 4);
-    std::size_t offset = (streamOffset_ + alignment - 1) / alignment * alignment;
-    const std::size_t needed = std::max(STREAM_BUFFER_SIZE, length);
-    if (streamBuffer_ == 0 || offset + length > streamCapacity_ || needed > streamCapacity_) {
-        if (streamBuffer_ == 0) {
-            glGenBuffers(1, &streamBuffer_);
-            device_->setObjectLabel(GL_BUFFER_KHR, streamBuffer_, "Streamed Bytes");
-        }
-        // Orphan the old store: draws already issued keep reading it.
-        streamCapacity_ = needed;
-        glBindBuffer(GL_COPY_WRITE_BUFFER, streamBuffer_);
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(streamCapacity_), nullptr, GL_STREAM_DRAW);
-        offset = 0;
+unsigned GPUCommandQueue::alignedCopy(GPUBuffer &buffer, std::size_t offset) {
+    const unsigned source = buffer.glBuffer();
+    const std::size_t length = buffer.length() - offset;
+    AlignedCopy &copy = alignedCopies_[{buffer.identifier(), offset}];
+    copy.lastUse = ++alignedCopyClock_;
+    if (copy.buffer && copy.version == buffer.version())
+        return copy.buffer.name();
+    if (!copy.buffer) {
+        copy.buffer = GLHandle::generate(device_, GLObjectType::buffer);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, copy.buffer.name());
+        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), nullptr, GL_DYNAMIC_DRAW);
     }
-    glBindBuffer(GL_COPY_WRITE_BUFFER, streamBuffer_);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length),
-                    bytes);
-    streamOffset_ = offset + length;
-    QZ_GL_CHECK("stream bytes");
-    return {streamBuffer_, offset};
+    copy.version = buffer.version();
+    glBindBuffer(GL_COPY_READ_BUFFER, source);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, copy.buffer.name());
+    glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), 0,
+                        static_cast<GLsizeiptr>(length));
+    statistics_.copiedBytes += length;
+    QZ_GL_CHECK("aligned copy");
+    return copy.buffer.name();
 }
 
-std::pair<unsigned, std::size_t>
-GPUCommandQueue::wireframeIndices(const WireframeKey &key, const std::vector<std::uint32_t> &triangles,
-                                  bool isStrip) {
-    ++wireframeClock_;
-    if (auto found = wireframeCache_.find(key); found != wireframeCache_.end()) {
-        found->second.lastUse = wireframeClock_;
-        return {found->second.buffer, found->second.count};
+unsigned GPUCommandQueue::scratchBuffer(Scratch use, std::size_t length) {
+    ScratchBuffer &scratch = scratchBuffers_[use];
+    if (!scratch.buffer)
+        scratch.buffer = GLHandle::generate(device_, GLObjectType::buffer);
+    if (scratch.capacity < length) {
+        scratch.capacity = std::max(length, 2 * scratch.capacity);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, scratch.buffer.name());
+        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(scratch.capacity), nullptr,
+                     GL_STREAM_DRAW);
     }
-    std::vector<std::uint32_t> lines;
-    auto addTriangle = [&lines](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        lines.insert(lines.end(), {a, b, b, c, c, a});
-    };
-    if (isStrip) {
-        for (std::size_t i = 2; i < triangles.size(); ++i)
-            addTriangle(triangles[i - 2], triangles[i - 1], triangles[i]);
-    } else {
-        for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
-            addTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
-    }
-    if (wireframeCache_.size() >= WIREFRAME_CACHE_LIMIT) {
-        auto stalest = std::min_element(
-            wireframeCache_.begin(), wireframeCache_.end(),
-            [](const auto &a, const auto &b) { return a.second.lastUse < b.second.lastUse; });
-        glDeleteBuffers(1, &stalest->second.buffer);
-        wireframeCache_.erase(stalest);
-    }
-    WireframeEntry entry;
-    entry.count = lines.size();
-    entry.lastUse = wireframeClock_;
-    glGenBuffers(1, &entry.buffer);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, entry.buffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(lines.size(), 1) * 4),
-                 lines.data(), GL_STATIC_DRAW);
-    QZ_GL_CHECK("wireframe indices");
-    wireframeCache_.emplace(key, entry);
-    return {entry.buffer, entry.count};
+    return scratch.buffer.name();
 }
 
 } // namespace qz

@@ -118,6 +118,10 @@ std::shared_ptr<GPUCommandQueue> GPUDevice::newCommandQueue() {
     return std::make_shared<GPUCommandQueue>(shared_from_this());
 }
 
+void GPUDevice::failOffGLThread() {
+    qzFatalError("GL called off the thread that owns the context");
+}
+
 void GPUDevice::performOnGLThread(std::function<void()> work) {
     if (isGLThread()) {
         work();
@@ -128,6 +132,7 @@ void GPUDevice::performOnGLThread(std::function<void()> work) {
 }
 
 void GPUDevice::performDeferredWork() {
+    assertGLThread();
     std::vector<std::function<void()>> work;
     {
         std::lock_guard<std::mutex> lock(deferredMutex_);

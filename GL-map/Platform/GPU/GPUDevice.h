@@ -42,6 +42,13 @@ public:
 
     bool isGLThread() const { return std::this_thread::get_id() == glThread_; }
     const GPUCapabilities &capabilities() const { return capabilities_; }
+    // Every path that calls GL checks its thread here; a debug build stops on a stray call.
+    void assertGLThread() const {
+#ifndef NDEBUG
+        if (!isGLThread())
+            failOffGLThread();
+#endif
+    }
 
     std::shared_ptr<GPUBuffer> newBuffer(std::size_t length, const std::string &label = {});
     std::shared_ptr<GPUBuffer> newBuffer(const void *bytes, std::size_t length,
@@ -66,6 +73,7 @@ public:
 
 private:
     GPUDevice() = default;
+    [[noreturn]] static void failOffGLThread();
 
     std::thread::id glThread_;
     GPUCapabilities capabilities_;

@@ -14,17 +14,6 @@ GPUDrawable::GPUDrawable(std::shared_ptr<GPUDevice> device, int width, int heigh
       sampleCount_(std::clamp(sampleCount, 1, std::max(device_->capabilities().maxSamples, 1))),
       colorPixelFormat_(colorPixelFormat), targetFramebuffer_(targetFramebuffer) {}
 
-GPUDrawable::~GPUDrawable() {
-    if (renderFramebuffer_ == 0)
-        return;
-    const GLuint framebuffers[] = {renderFramebuffer_, resolveFramebuffer_};
-    const GLuint renderbuffers[] = {colorRenderbuffer_, depthRenderbuffer_, resolveRenderbuffer_};
-    device_->performOnGLThread([framebuffers, renderbuffers] {
-        glDeleteFramebuffers(2, framebuffers);
-        glDeleteRenderbuffers(3, renderbuffers);
-    });
-}
-
 void GPUDrawable::resize(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -36,57 +25,57 @@ void GPUDrawable::resize(int width, int height) {
     presented_ = false;
 }
 
-void GPUDrawable::release() {
-    const GLuint framebuffers[] = {renderFramebuffer_, resolveFramebuffer_};
-    const GLuint renderbuffers[] = {colorRenderbuffer_, depthRenderbuffer_, resolveRenderbuffer_};
-    glDeleteFramebuffers(2, framebuffers);
-    glDeleteRenderbuffers(3, renderbuffers);
-    renderFramebuffer_ = colorRenderbuffer_ = depthRenderbuffer_ = resolveFramebuffer_ =
-        resolveRenderbuffer_ = 0;
-}
-
 unsigned GPUDrawable::renderFramebuffer() {
+    device_->assertGLThread();
     if (!needsRebuild_)
-        return renderFramebuffer_;
+        return renderFramebuffer_.name();
     needsRebuild_ = false;
-    release();
+    resolveFramebuffer_.reset();
+    resolveRenderbuffer_.reset();
 
-    glGenRenderbuffers(1, &colorRenderbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount_, GL_RGBA8, width_, height_);
-    glGenRenderbuffers(1, &depthRenderbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount_, GL_DEPTH_COMPONENT32F, width_, height_);
-    glGenFramebuffers(1, &renderFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, renderFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRenderbuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer_);
-    device_->setObjectLabel(GL_FRAMEBUFFER, renderFramebuffer_, "Drawable");
+    auto renderbuffer = [this](GLenum format, int samples) {
+        GLHandle handle = GLHandle::generate(device_, GLObjectType::renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, handle.name());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width_, height_);
+        return handle;
+    };
+    colorRenderbuffer_ = renderbuffer(GL_RGBA8, sampleCount_);
+    depthRenderbuffer_ = renderbuffer(GL_DEPTH_COMPONENT32F, sampleCount_);
+    renderFramebuffer_ = GLHandle::generate(device_, GLObjectType::framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, renderFramebuffer_.name());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              colorRenderbuffer_.name());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              depthRenderbuffer_.name());
+    device_->setObjectLabel(GL_FRAMEBUFFER, renderFramebuffer_.name(), "Drawable");
 
     if (targetFramebuffer_ == OWN_TARGET) {
-        glGenRenderbuffers(1, &resolveRenderbuffer_);
-        glBindRenderbuffer(GL_RENDERBUFFER, resolveRenderbuffer_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-        glGenFramebuffers(1, &resolveFramebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
+        resolveRenderbuffer_ = renderbuffer(GL_RGBA8, 0);
+        resolveFramebuffer_ = GLHandle::generate(device_, GLObjectType::framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_.name());
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  resolveRenderbuffer_);
+                                  resolveRenderbuffer_.name());
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, renderFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, renderFramebuffer_.name());
     QZ_GL_CHECK("make drawable");
-    return renderFramebuffer_;
+    return renderFramebuffer_.name();
+}
+
+unsigned GPUDrawable::resolveTarget() const {
+    return targetFramebuffer_ == OWN_TARGET ? resolveFramebuffer_.name() : targetFramebuffer_;
 }
 
 void GPUDrawable::present() {
-    if (renderFramebuffer_ == 0)
+    device_->assertGLThread();
+    if (!renderFramebuffer_)
         return;
-    const GLuint target = targetFramebuffer_ == OWN_TARGET ? resolveFramebuffer_ : targetFramebuffer_;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, renderFramebuffer_);
+    const GLuint target = resolveTarget();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, renderFramebuffer_.name());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     // Only colour is kept; tell tilers they need not store the depth samples.
     const GLenum discard[] = {GL_DEPTH_ATTACHMENT};
-    glBindFramebuffer(GL_FRAMEBUFFER, renderFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, renderFramebuffer_.name());
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, discard);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     presented_ = true;
@@ -94,9 +83,10 @@ void GPUDrawable::present() {
 }
 
 std::optional<Image> GPUDrawable::readPixels() {
+    device_->assertGLThread();
     if (!presented_)
         return std::nullopt;
-    const GLuint source = targetFramebuffer_ == OWN_TARGET ? resolveFramebuffer_ : targetFramebuffer_;
+    const GLuint source = resolveTarget();
     Image image;
     image.width = width_;
     image.height = height_;

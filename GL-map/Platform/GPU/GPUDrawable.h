@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/GPU/GLHandle.h"
 #include "Platform/GPU/GPUTypes.h"
 #include "Platform/Image/Image.h"
 
@@ -19,7 +20,6 @@ public:
     GPUDrawable(std::shared_ptr<GPUDevice> device, int width, int height, int sampleCount = 2,
                 GPUPixelFormat colorPixelFormat = GPUPixelFormat::rgba8Unorm,
                 unsigned targetFramebuffer = OWN_TARGET);
-    ~GPUDrawable();
     GPUDrawable(const GPUDrawable &) = delete;
     GPUDrawable &operator=(const GPUDrawable &) = delete;
 
@@ -40,7 +40,7 @@ public:
     std::optional<Image> readPixels();
 
 private:
-    void release();
+    unsigned resolveTarget() const;
 
     std::shared_ptr<GPUDevice> device_;
     int width_;
@@ -50,11 +50,11 @@ private:
     unsigned targetFramebuffer_;
     bool needsRebuild_ = true;
     bool presented_ = false;
-    unsigned renderFramebuffer_ = 0;
-    unsigned colorRenderbuffer_ = 0;
-    unsigned depthRenderbuffer_ = 0;
-    unsigned resolveFramebuffer_ = 0;
-    unsigned resolveRenderbuffer_ = 0;
+    GLHandle renderFramebuffer_;
+    GLHandle colorRenderbuffer_;
+    GLHandle depthRenderbuffer_;
+    GLHandle resolveFramebuffer_;
+    GLHandle resolveRenderbuffer_;
 };
 
 } // namespace qz

@@ -36,11 +36,15 @@ public:
     virtual void setFragmentSamplerState(const std::shared_ptr<GPUSamplerState> &sampler,
                                          std::size_t index) = 0;
 
+    // Instanced draws see instance indices from `baseInstance` on: per-instance records are read
+    // from that record of the instance buffer, which stays bound at offset 0.
     virtual void drawPrimitives(GPUPrimitiveType type, std::size_t vertexStart, std::size_t vertexCount,
-                                std::size_t instanceCount = 1) = 0;
+                                std::size_t instanceCount = 1, std::size_t baseInstance = 0) = 0;
+    // `baseVertex` is added to every index.
     virtual void drawIndexedPrimitives(GPUPrimitiveType type, std::size_t indexCount, GPUIndexType indexType,
                                        const std::shared_ptr<GPUBuffer> &indexBuffer,
-                                       std::size_t indexBufferOffset, std::size_t instanceCount = 1) = 0;
+                                       std::size_t indexBufferOffset, std::size_t instanceCount = 1,
+                                       std::ptrdiff_t baseVertex = 0, std::size_t baseInstance = 0) = 0;
     virtual void endEncoding() = 0;
 };
 

@@ -57,61 +57,70 @@ AttributeFormat attributeFormat(GPUVertexFormat format) {
     return {4};
 }
 
-} // namespace
-
-GPURenderPipelineState::~GPURenderPipelineState() {
-    auto device = device_.lock();
-    if (!device || (program_ == 0 && vertexArray_ == 0))
-        return;
-    const GLuint program = program_;
-    const GLuint vertexArray = vertexArray_;
-    device->performOnGLThread([program, vertexArray] {
-        glDeleteProgram(program);
-        glDeleteVertexArrays(1, &vertexArray);
-    });
-}
-
-std::shared_ptr<GPURenderPipelineState>
-GPURenderPipelineState::make(const std::shared_ptr<GPUDevice> &device,
-                             const GPURenderPipelineDescriptor &descriptor, std::string &error) {
-    if (!descriptor.vertexFunction || !descriptor.fragmentFunction) {
-        error = descriptor.label + ": a vertex and a fragment function are needed";
-        return nullptr;
-    }
-    const GLuint vertexShader = compile(*descriptor.vertexFunction, error);
+// Links the two stages; with `captureClipPositions`, gl_Position goes to transform feedback.
+GLuint link(const GPUFunction &vertex, const GPUFunction &fragment, bool captureClipPositions,
+            const std::string &label, std::string &error) {
+    const GLuint vertexShader = compile(vertex, error);
     if (!vertexShader)
-        return nullptr;
-    const GLuint fragmentShader = compile(*descriptor.fragmentFunction, error);
+        return 0;
+    const GLuint fragmentShader = compile(fragment, error);
     if (!fragmentShader) {
         glDeleteShader(vertexShader);
-        return nullptr;
+        return 0;
     }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
+    if (captureClipPositions) {
+        const char *varyings[] = {"gl_Position"};
+        glTransformFeedbackVaryings(program, 1, varyings, GL_INTERLEAVED_ATTRIBS);
+    }
     glLinkProgram(program);
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        error = descriptor.label + " does not link: " + infoLog(program, true);
+        error = label + " does not link: " + infoLog(program, true);
         glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+int drawBaseLocation(GLuint program) {
+    return glGetUniformLocation(program, "qzDrawBase");
+}
+
+} // namespace
+
+std::shared_ptr<GPURenderPipelineState>
+GPURenderPipelineState::make(const std::shared_ptr<GPUDevice> &device,
+                             const GPURenderPipelineDescriptor &descriptor, std::string &error) {
+    device->assertGLThread();
+    if (!descriptor.vertexFunction || !descriptor.fragmentFunction) {
+        error = descriptor.label + ": a vertex and a fragment function are needed";
         return nullptr;
     }
+    const GLuint program =
+        link(*descriptor.vertexFunction, *descriptor.fragmentFunction, false, descriptor.label, error);
+    if (!program)
+        return nullptr;
 
     auto pipeline = std::shared_ptr<GPURenderPipelineState>(new GPURenderPipelineState());
     pipeline->device_ = device;
     pipeline->label_ = descriptor.label;
     pipeline->blendingEnabled_ = descriptor.blendingEnabled;
     pipeline->vertexDescriptor_ = descriptor.vertexDescriptor;
-    pipeline->program_ = program;
+    pipeline->vertexFunction_ = descriptor.vertexFunction;
+    pipeline->program_ = GLHandle(device, GLObjectType::program, program);
+    pipeline->drawBase_.location = drawBaseLocation(program);
     device->setObjectLabel(GL_PROGRAM_KHR, program, descriptor.label);
 
-    glGenVertexArrays(1, &pipeline->vertexArray_);
+    pipeline->vertexArray_ = GLHandle::generate(device, GLObjectType::vertexArray);
     if (descriptor.vertexDescriptor) {
         const GPUVertexDescriptor &layout = *descriptor.vertexDescriptor;
-        glBindVertexArray(pipeline->vertexArray_);
+        glBindVertexArray(pipeline->vertexArray_.name());
         for (std::size_t i = 0; i < layout.attributeCount; ++i) {
             const GPUVertexAttribute &attribute = layout.attributes[i];
             const GLuint location = static_cast<GLuint>(i);
@@ -125,6 +134,39 @@ GPURenderPipelineState::make(const std::shared_ptr<GPUDevice> &device,
     }
     QZ_GL_CHECK("make pipeline");
     return pipeline;
+}
+
+unsigned GPURenderPipelineState::glPositionCaptureProgram() {
+    if (captureProgram_ || captureProgramFailed_)
+        return captureProgram_.name();
+    auto device = device_.lock();
+    if (!device)
+        return 0;
+    device->assertGLThread();
+    GPUFunction fragment;
+    fragment.name = "positionCaptureFragment";
+    fragment.stage = GPUShaderStage::fragment;
+    fragment.source = "void main() {}\n";
+    fragment.reversedDepth = vertexFunction_->reversedDepth;
+    fragment.prelude = vertexFunction_->prelude;
+    std::string error;
+    const GLuint program = link(*vertexFunction_, fragment, true, label_ + " (Position Capture)", error);
+    captureProgramFailed_ = program == 0;
+    if (!program)
+        return 0;
+    captureProgram_ = GLHandle(device, GLObjectType::program, program);
+    captureDrawBase_.location = drawBaseLocation(program);
+    return program;
+}
+
+bool GPURenderPipelineState::setDrawBase(unsigned program, int baseVertex, int baseInstance) {
+    DrawBase &base = program == program_.name() ? drawBase_ : captureDrawBase_;
+    if (base.location < 0 || (base.baseVertex == baseVertex && base.baseInstance == baseInstance))
+        return false;
+    base.baseVertex = baseVertex;
+    base.baseInstance = baseInstance;
+    glProgramUniform2i(program, base.location, baseVertex, baseInstance);
+    return true;
 }
 
 } // namespace qz

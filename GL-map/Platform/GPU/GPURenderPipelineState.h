@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/GPU/GLHandle.h"
 #include "Platform/GPU/GPUTypes.h"
 
 #include <memory>
@@ -26,7 +27,6 @@ struct GPURenderPipelineDescriptor {
 // A linked program with its blending and vertex fetch.
 class GPURenderPipelineState {
 public:
-    ~GPURenderPipelineState();
     GPURenderPipelineState(const GPURenderPipelineState &) = delete;
     GPURenderPipelineState &operator=(const GPURenderPipelineState &) = delete;
 
@@ -38,19 +38,38 @@ public:
     const std::string &label() const { return label_; }
     bool blendingEnabled() const { return blendingEnabled_; }
     const std::optional<GPUVertexDescriptor> &vertexDescriptor() const { return vertexDescriptor_; }
-    unsigned glProgram() const { return program_; }
+    unsigned glProgram() const { return program_.name(); }
     // Holds the attribute formats of the vertex descriptor (or nothing, for pulled vertices).
-    unsigned glVertexArray() const { return vertexArray_; }
+    unsigned glVertexArray() const { return vertexArray_.name(); }
+    // GL thread: the vertex stage alone, writing its clip positions to transform feedback buffer 0
+    // (for wireframe drawing, which culls on the CPU); made on first use, 0 if it does not link.
+    unsigned glPositionCaptureProgram();
+
+    // The first vertex and first instance the vertex stage adds to gl_VertexID and gl_InstanceID.
+    // GL thread; sets them on `program` (this pipeline's or its capture program) when they change; true when
+    // that took a GL call.
+    bool setDrawBase(unsigned program, int baseVertex, int baseInstance);
 
 private:
     GPURenderPipelineState() = default;
+
+    struct DrawBase {
+        int location = -1;
+        int baseVertex = 0;
+        int baseInstance = 0;
+    };
 
     std::weak_ptr<GPUDevice> device_;
     std::string label_;
     bool blendingEnabled_ = false;
     std::optional<GPUVertexDescriptor> vertexDescriptor_;
-    unsigned program_ = 0;
-    unsigned vertexArray_ = 0;
+    std::shared_ptr<GPUFunction> vertexFunction_;
+    GLHandle program_;
+    GLHandle vertexArray_;
+    GLHandle captureProgram_;
+    bool captureProgramFailed_ = false;
+    DrawBase drawBase_;
+    DrawBase captureDrawBase_;
 };
 
 } // namespace qz

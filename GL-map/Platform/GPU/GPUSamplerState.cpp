@@ -31,29 +31,23 @@ GLint glMinFilter(const GPUSamplerDescriptor &d) {
 GPUSamplerState::GPUSamplerState(std::weak_ptr<GPUDevice> device, const GPUSamplerDescriptor &descriptor)
     : device_(std::move(device)), descriptor_(descriptor) {}
 
-GPUSamplerState::~GPUSamplerState() {
-    if (glName_ == 0)
-        return;
-    if (auto device = device_.lock()) {
-        const GLuint name = glName_;
-        device->performOnGLThread([name] { glDeleteSamplers(1, &name); });
-    }
-}
-
 unsigned GPUSamplerState::glSampler() {
-    if (glName_ != 0)
-        return glName_;
-    glGenSamplers(1, &glName_);
-    glSamplerParameteri(glName_, GL_TEXTURE_WRAP_S, glAddressMode(descriptor_.sAddressMode));
-    glSamplerParameteri(glName_, GL_TEXTURE_WRAP_T, glAddressMode(descriptor_.tAddressMode));
-    glSamplerParameteri(glName_, GL_TEXTURE_WRAP_R, glAddressMode(descriptor_.tAddressMode));
-    glSamplerParameteri(glName_, GL_TEXTURE_MIN_FILTER, glMinFilter(descriptor_));
-    glSamplerParameteri(glName_, GL_TEXTURE_MAG_FILTER,
+    if (glName_)
+        return glName_.name();
+    auto device = device_.lock();
+    if (!device)
+        return 0;
+    glName_ = GLHandle::generate(device, GLObjectType::sampler);
+    const GLuint sampler = glName_.name();
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glAddressMode(descriptor_.sAddressMode));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, glAddressMode(descriptor_.tAddressMode));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, glAddressMode(descriptor_.tAddressMode));
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, glMinFilter(descriptor_));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
                         descriptor_.magFilter == GPUSamplerFilter::linear ? GL_LINEAR : GL_NEAREST);
     QZ_GL_CHECK("create sampler");
-    if (auto device = device_.lock(); device && !descriptor_.label.empty())
-        device->setObjectLabel(GL_SAMPLER_KHR, glName_, descriptor_.label);
-    return glName_;
+    device->setObjectLabel(GL_SAMPLER_KHR, sampler, descriptor_.label);
+    return sampler;
 }
 
 } // namespace qz

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/GPU/GLHandle.h"
 #include "Platform/GPU/GPUTypes.h"
 
 #include <memory>
@@ -11,7 +12,6 @@ class GPUDevice;
 class GPUSamplerState {
 public:
     GPUSamplerState(std::weak_ptr<GPUDevice> device, const GPUSamplerDescriptor &descriptor);
-    ~GPUSamplerState();
     GPUSamplerState(const GPUSamplerState &) = delete;
     GPUSamplerState &operator=(const GPUSamplerState &) = delete;
 
@@ -22,7 +22,7 @@ public:
 private:
     std::weak_ptr<GPUDevice> device_;
     GPUSamplerDescriptor descriptor_;
-    unsigned glName_ = 0;
+    GLHandle glName_;
 };
 
 } // namespace qz

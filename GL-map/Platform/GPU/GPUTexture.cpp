@@ -65,15 +65,6 @@ GPUTexture::GPUTexture(std::weak_ptr<GPUDevice> device, const GPUTextureDescript
                    GPUTextureDescriptor::fullMipmapLevelCount(descriptor_.width, descriptor_.height));
 }
 
-GPUTexture::~GPUTexture() {
-    if (glName_ == 0)
-        return;
-    if (auto device = device_.lock()) {
-        const GLuint name = glName_;
-        device->performOnGLThread([name] { glDeleteTextures(1, &name); });
-    }
-}
-
 bool GPUTexture::isGLThread() const {
     auto device = device_.lock();
     return device && device->isGLThread();
@@ -116,11 +107,11 @@ void GPUTexture::generateMipmaps() {
     pendingMipmaps_ = true;
 }
 
-void GPUTexture::createGLTexture() {
+void GPUTexture::createGLTexture(const std::shared_ptr<GPUDevice> &device) {
     const GLenum target = glTarget(descriptor_);
     const GLFormat format = glFormat(descriptor_.pixelFormat);
-    glGenTextures(1, &glName_);
-    glBindTexture(target, glName_);
+    glName_ = GLHandle::generate(device, GLObjectType::texture);
+    glBindTexture(target, glName_.name());
     glTexStorage2D(target, descriptor_.mipmapLevelCount, format.internalFormat, descriptor_.width,
                    descriptor_.height);
     // A texture is complete with just the levels it has, whatever the sampler's mip filter.
@@ -130,8 +121,7 @@ void GPUTexture::createGLTexture() {
         glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, GL_RED);
     }
     QZ_GL_CHECK("create texture");
-    if (auto device = device_.lock(); device && !descriptor_.label.empty())
-        device->setObjectLabel(GL_TEXTURE, glName_, descriptor_.label);
+    device->setObjectLabel(GL_TEXTURE, glName_.name(), descriptor_.label);
 }
 
 void GPUTexture::upload(const GPURegion &region, int level, int slice, const void *bytes,
@@ -139,7 +129,7 @@ void GPUTexture::upload(const GPURegion &region, int level, int slice, const voi
     if (level < 0 || level >= descriptor_.mipmapLevelCount)
         return;
     const GLFormat format = glFormat(descriptor_.pixelFormat);
-    glBindTexture(glTarget(descriptor_), glName_);
+    glBindTexture(glTarget(descriptor_), glName_.name());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / format.bytesPerPixel));
     glTexSubImage2D(glImageTarget(descriptor_, slice), level, region.origin.x, region.origin.y,
@@ -149,8 +139,12 @@ void GPUTexture::upload(const GPURegion &region, int level, int slice, const voi
 }
 
 unsigned GPUTexture::glTexture() {
-    if (glName_ == 0)
-        createGLTexture();
+    auto device = device_.lock();
+    if (!device)
+        return 0;
+    device->assertGLThread();
+    if (!glName_)
+        createGLTexture(device);
     std::vector<Upload> uploads;
     bool mipmaps = false;
     {
@@ -161,20 +155,20 @@ unsigned GPUTexture::glTexture() {
     for (const Upload &pending : uploads)
         upload(pending.region, pending.level, pending.slice, pending.bytes.data(), pending.bytesPerRow);
     if (mipmaps) {
-        glBindTexture(glTarget(descriptor_), glName_);
+        glBindTexture(glTarget(descriptor_), glName_.name());
         glGenerateMipmap(glTarget(descriptor_));
     }
-    return glName_;
+    return glName_.name();
 }
 
 bool GPUTexture::getBytes(void *bytes, std::size_t bytesPerRow, const GPURegion &region, int mipmapLevel,
                           int slice) {
-    if (!bytes || descriptor_.pixelFormat == GPUPixelFormat::depth32Float)
+    auto device = device_.lock();
+    if (!bytes || !device || descriptor_.pixelFormat == GPUPixelFormat::depth32Float)
         return false;
     const GLuint texture = glTexture();
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    const GLHandle framebuffer = GLHandle::generate(device, GLObjectType::framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.name());
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, glImageTarget(descriptor_, slice),
                            texture, mipmapLevel);
     const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -196,7 +190,6 @@ bool GPUTexture::getBytes(void *bytes, std::size_t bytesPerRow, const GPURegion 
             }
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
     QZ_GL_CHECK("read texture");
     return complete;
 }

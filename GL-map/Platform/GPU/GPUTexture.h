@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/GPU/GLHandle.h"
 #include "Platform/GPU/GPUTypes.h"
 
 #include <cstdint>
@@ -16,7 +17,6 @@ class GPUDevice;
 class GPUTexture {
 public:
     GPUTexture(std::weak_ptr<GPUDevice> device, const GPUTextureDescriptor &descriptor);
-    ~GPUTexture();
     GPUTexture(const GPUTexture &) = delete;
     GPUTexture &operator=(const GPUTexture &) = delete;
 
@@ -50,7 +50,7 @@ private:
         std::vector<std::uint8_t> bytes;
     };
 
-    void createGLTexture();
+    void createGLTexture(const std::shared_ptr<GPUDevice> &device);
     void upload(const GPURegion &region, int level, int slice, const void *bytes, std::size_t bytesPerRow);
     bool isGLThread() const;
 
@@ -59,7 +59,7 @@ private:
     std::mutex mutex_;
     std::vector<Upload> pendingUploads_;
     bool pendingMipmaps_ = false;
-    unsigned glName_ = 0;
+    GLHandle glName_;
 };
 
 } // namespace qz

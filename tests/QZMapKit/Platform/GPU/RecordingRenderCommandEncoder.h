@@ -50,11 +50,13 @@ public:
     void setFragmentBuffer(const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t) override {}
     void setFragmentTexture(const std::shared_ptr<GPUTexture> &, std::size_t) override {}
     void setFragmentSamplerState(const std::shared_ptr<GPUSamplerState> &, std::size_t) override {}
-    void drawPrimitives(GPUPrimitiveType type, std::size_t, std::size_t count, std::size_t) override {
+    void drawPrimitives(GPUPrimitiveType type, std::size_t, std::size_t count, std::size_t,
+                        std::size_t) override {
         record(type, count, false);
     }
     void drawIndexedPrimitives(GPUPrimitiveType type, std::size_t count, GPUIndexType,
-                               const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t) override {
+                               const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t, std::ptrdiff_t,
+                               std::size_t) override {
         record(type, count, true);
     }
     void endEncoding() override { ended = true; }
