@@ -17,7 +17,7 @@ constexpr double IMAGERY_TIMEOUT_SECONDS = 20;
 
 int HeadlessSession::run(std::ostream &out, std::ostream &err) {
     std::string error;
-    auto snapshotter = qz::MapSnapshotter::create(VIEW_WIDTH, VIEW_HEIGHT, error);
+    auto snapshotter = qz::MapSnapshotter::create(VIEW_WIDTH, VIEW_HEIGHT, error, mapOptions_);
     if (!snapshotter) {
         err << "quorza3d: cannot draw without a window: " << error << "\n";
         return 1;

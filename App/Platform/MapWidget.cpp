@@ -12,8 +12,6 @@
 #include "Platform/Gestures/TwoFingerDragGestureRecognizer.h"
 #include "Platform/QZMapView.h"
 #include "Platform/StartView.h"
-#include "Tiles/MapTile.h"
-#include "Tiles/MapTileQuadtree.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -63,8 +61,9 @@ public:
 };
 } // namespace
 
-MapWidget::MapWidget(QWidget *parent)
-    : QOpenGLWidget(parent), cameraDelegate_(std::make_shared<OrbitCameraDelegate>()) {
+MapWidget::MapWidget(qz::MapOptions mapOptions, QWidget *parent)
+    : QOpenGLWidget(parent), cameraDelegate_(std::make_shared<OrbitCameraDelegate>()),
+      mapOptions_(std::move(mapOptions)) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
@@ -118,7 +117,7 @@ void MapWidget::initializeGL() {
     const double scale = devicePixelRatioF();
     gpuView_ = std::make_shared<qz::GPUView>(device_, qRound(width() * scale), qRound(height() * scale),
                                              defaultFramebufferObject());
-    mapView_ = qz::QZMapView::create(gpuView_, width(), height(), scale);
+    mapView_ = qz::QZMapView::create(gpuView_, width(), height(), scale, mapOptions_);
     mapView_->setDelegate(cameraDelegate_);
     mapView_->setDrawRequestHandler([this] {
         if (!painting_)
@@ -181,13 +180,6 @@ void MapWidget::tick() {
     makeCurrent();
     qz::MainQueue::shared().drain();
     syncBounds();
-    // Arriving imagery only asks for a redraw, and the tiles to draw are chosen again only when
-    // the camera moves: while imagery is on its way (and once after), choose them every frame, so
-    // that a view the user left still fills in with its finer tiles.
-    const bool imageryLoading = mapView_->map().tileQuadtree()->isLoadingAnyTile();
-    if (imageryLoading || imageryWasLoading_)
-        mapView_->camera().setDirtyMatrices(true);
-    imageryWasLoading_ = imageryLoading;
     mapView_->update();
     doneCurrent();
 }

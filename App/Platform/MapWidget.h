@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Camera/MapCameraState.h"
+#include "MapOptions.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
@@ -29,7 +30,7 @@ namespace quorza {
 class MapWidget : public QOpenGLWidget {
     Q_OBJECT
 public:
-    explicit MapWidget(QWidget *parent = nullptr);
+    explicit MapWidget(qz::MapOptions mapOptions, QWidget *parent = nullptr);
     ~MapWidget() override;
 
     // None until the widget was first shown with a working GL context.
@@ -76,7 +77,7 @@ private:
     bool failed_ = false;
     QLabel *failureLabel_ = nullptr;
     int ticksWithoutContext_ = 0;
-    bool imageryWasLoading_ = false;
+    qz::MapOptions mapOptions_;
 
     std::map<int, QPointF> touches_;
     MouseDrag mouseDrag_ = MouseDrag::none;

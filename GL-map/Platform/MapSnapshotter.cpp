@@ -18,7 +18,8 @@
 
 namespace qz {
 
-std::unique_ptr<MapSnapshotter> MapSnapshotter::create(int width, int height, std::string &error) {
+std::unique_ptr<MapSnapshotter> MapSnapshotter::create(int width, int height, std::string &error,
+                                                       MapOptions options) {
     auto context = EGLHeadlessContext::create(error);
     if (!context)
         return nullptr;
@@ -31,8 +32,8 @@ std::unique_ptr<MapSnapshotter> MapSnapshotter::create(int width, int height, st
     snapshotter->context_ = std::move(context);
     snapshotter->device_ = device;
     snapshotter->view_ = std::make_shared<GPUView>(device, width, height);
-    snapshotter->map_ =
-        std::make_unique<Map>(std::weak_ptr<QZMapDelegate>(), snapshotter->view_, width, height);
+    snapshotter->map_ = std::make_unique<Map>(std::weak_ptr<QZMapDelegate>(), snapshotter->view_, width,
+                                              height, 1.0, std::move(options));
     return snapshotter;
 }
 
@@ -111,8 +112,6 @@ std::optional<Image> MapSnapshotter::snapshotWhenTilesSettle(int frames, double 
             if (mainQueue.waitForWork(nextFrame - Clock::now()))
                 mainQueue.drain();
         nextFrame += step;
-        // A still camera would never refine: loaded tiles only ask for a redraw.
-        map_->camera().setDirtyMatrices(true);
         runFrame(1.0 / 30, false);
         ++frame;
         const MapTileQuadtree *quadtree = map_->tileQuadtree();

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace qz {
 
@@ -51,8 +52,10 @@ public:
 
     void loadRasterImagery();
     void loadTerrainImagery();
-    // Releases the mesh (and its share of the texture) and cancels the requests.
+    // Releases the mesh (and its share of the texture) and cancels the requests. The tile is done
+    // with: replies that arrive later are dropped.
     void freeResources();
+    bool isUnloaded() const;
 
     // Links of the replacement queue, held weakly.
     std::shared_ptr<MapTile> replacementNext() const { return replacementNext_.lock(); }
@@ -61,8 +64,19 @@ public:
     void setReplacementPrev(const std::shared_ptr<MapTile> &tile) { replacementPrev_ = tile; }
 
 private:
+    enum class ImageryKind { raster, terrain };
+
     std::shared_ptr<MapTile> child(int dx, int dy);
-    void applyRasterTexture(const std::shared_ptr<class Texture> &texture);
+    MapTileImagery &imagery(ImageryKind kind) {
+        return kind == ImageryKind::raster ? rasterImageryState_ : terrainImageryState_;
+    }
+    void showPlaceholder();
+    // Imagery arrived or a load failed: the next frame chooses the tiles again and draws.
+    void loadFinished();
+    // Starts the request; the reply is decoded on the session's queue and applied on the main queue.
+    // The cache key is empty unless the options name the tile source.
+    void request(ImageryKind kind, const std::string &url, const std::string &cacheKey);
+    void finishRequest(ImageryKind kind, const std::shared_ptr<const struct Image> &image, int statusCode);
 
     Map &map_;
     MapTileCoord coord_;
@@ -76,6 +90,7 @@ private:
     MapTileImagery rasterImageryState_;
     MapTileImagery terrainImageryState_;
     std::shared_ptr<MapTileMesh> mapTileMesh_;
+    bool unloaded_ = false;
 };
 
 } // namespace qz
