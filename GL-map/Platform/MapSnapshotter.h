@@ -44,9 +44,9 @@ public:
     // Runs `frames` frames of 1/30 s, drawing those that need it (always the last), and returns
     // the last frame.
     std::optional<Image> snapshot(int frames);
-    // Runs at least `frames` frames in real time, serving the main queue between them, until the
-    // tiles to draw stop changing and none is loading (or `timeoutSeconds` pass); returns the last
-    // frame.
+    // Runs at least `frames` frames in real time, serving the main queue between them, until no
+    // tile is loading and no finished load is left to choose tiles by (or `timeoutSeconds` pass);
+    // draws the last frame and returns it.
     std::optional<Image> snapshotWhenTilesSettle(int frames, double timeoutSeconds);
     const Statistics &statistics() const { return statistics_; }
 

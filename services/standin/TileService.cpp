@@ -15,7 +15,8 @@ std::optional<StandinResponse> TileService::refuseMethod(const StandinRequest &r
 }
 
 StandinResponse TileService::serveTile(const TileAddress &tile,
-                                       const std::function<std::vector<uint8_t>()> &render) {
+                                       const std::function<std::optional<std::vector<uint8_t>>()> &render,
+                                       std::string_view unavailable) {
     std::string key = std::to_string(tile.z) + "/" + std::to_string(tile.x) + "/" + std::to_string(tile.y) +
                       "." + extension_;
     StandinResponse response;
@@ -27,7 +28,10 @@ StandinResponse TileService::serveTile(const TileAddress &tile,
         response.headers.emplace_back(CACHE_STATUS_HEADER, "hit");
         return response;
     }
-    std::vector<uint8_t> encoded = render();
+    std::optional<std::vector<uint8_t>> rendered = render();
+    if (!rendered)
+        return StandinResponse::text(503, unavailable);
+    const std::vector<uint8_t> &encoded = *rendered;
     ++tilesRendered_;
     if (encoded.empty())
         return StandinResponse::text(500, "the tile could not be encoded");
