@@ -25,8 +25,9 @@ public:
     static constexpr const char *SATELLITE_ENDPOINT_KEY = "satelliteTileEndpoint";
     static constexpr const char *TERRAIN_ENDPOINT_KEY = "terrainTileEndpoint";
     static constexpr const char *TERRAIN_API_KEY_KEY = "terrainTileAPIKey";
-    // Command-line values win over the settings and are never written. `message` gets one line
-    // when the stand-in was needed but could not start.
+    // Command-line values win over the settings and are never written. Values that are no web
+    // address count as unset. `message` gets one line naming such values, or saying that the
+    // stand-in was needed but could not start.
     static TileEndpoints configure(const CommandLine &commandLine, std::shared_ptr<qz::UserDefaults> defaults,
                                    std::string &message);
 

@@ -25,12 +25,7 @@ StandinResponse SatelliteTileService::respond(const StandinRequest &request) {
         return std::move(*error);
     const TileAddress tile = std::get<TileAddress>(parsed);
     return serveTile(
-        tile,
-        [&]() -> std::optional<std::vector<uint8_t>> {
-            if (!hasImagery())
-                return std::nullopt;
-            return renderTile(tile);
-        },
+        tile, [this] { return hasImagery(); }, [&] { return renderTile(tile); },
         "satellite imagery is not available on this server");
 }
 

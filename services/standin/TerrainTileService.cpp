@@ -32,12 +32,7 @@ StandinResponse TerrainTileService::respond(const StandinRequest &request) {
         return std::move(*error);
     const TileAddress tile = std::get<TileAddress>(parsed);
     return serveTile(
-        tile,
-        [&]() -> std::optional<std::vector<uint8_t>> {
-            if (!hasElevation())
-                return std::nullopt;
-            return renderTile(tile);
-        },
+        tile, [this] { return hasElevation(); }, [&] { return renderTile(tile); },
         "elevation data is not available on this server");
 }
 

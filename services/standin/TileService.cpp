@@ -14,8 +14,8 @@ std::optional<StandinResponse> TileService::refuseMethod(const StandinRequest &r
     return response;
 }
 
-StandinResponse TileService::serveTile(const TileAddress &tile,
-                                       const std::function<std::optional<std::vector<uint8_t>>()> &render,
+StandinResponse TileService::serveTile(const TileAddress &tile, const std::function<bool()> &hasSource,
+                                       const std::function<std::vector<uint8_t>()> &render,
                                        std::string_view unavailable) {
     std::string key = std::to_string(tile.z) + "/" + std::to_string(tile.x) + "/" + std::to_string(tile.y) +
                       "." + extension_;
@@ -28,10 +28,9 @@ StandinResponse TileService::serveTile(const TileAddress &tile,
         response.headers.emplace_back(CACHE_STATUS_HEADER, "hit");
         return response;
     }
-    std::optional<std::vector<uint8_t>> rendered = render();
-    if (!rendered)
+    if (!hasSource())
         return StandinResponse::text(503, unavailable);
-    const std::vector<uint8_t> &encoded = *rendered;
+    std::vector<uint8_t> encoded = render();
     ++tilesRendered_;
     if (encoded.empty())
         return StandinResponse::text(500, "the tile could not be encoded");

@@ -57,9 +57,10 @@ protected:
     static std::optional<StandinResponse> refuseMethod(const StandinRequest &request);
 
     // The tile from disk, or render() made, stored and sent; render() returns the encoded
-    // image, empty when encoding failed, none (a 503 with `unavailable`) without source data.
-    StandinResponse serveTile(const TileAddress &tile,
-                              const std::function<std::optional<std::vector<uint8_t>>()> &render,
+    // image, empty when encoding failed. A tile to make without source data (asked of
+    // hasSource() only then) is a 503 with `unavailable`.
+    StandinResponse serveTile(const TileAddress &tile, const std::function<bool()> &hasSource,
+                              const std::function<std::vector<uint8_t>()> &render,
                               std::string_view unavailable);
 
 private:

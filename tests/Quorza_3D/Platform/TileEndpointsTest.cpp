@@ -94,5 +94,29 @@ TEST(TileEndpointsTest, StartsTheStandinOnlyForServicesNamedNowhere) {
     fs::remove_all(directory);
 }
 
+// Settings are edited by hand: values of the wrong kind, or no web address, are passed over with
+// one line, and the built-in service serves the globe instead.
+TEST(TileEndpointsTest, UnusableSettingsLeaveTheStandinInCharge) {
+    const fs::path directory =
+        fs::temp_directory_path() / ("quorza3d-bad-endpoints-" + std::to_string(::getpid()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    std::ofstream(directory / "settings.json")
+        << R"({"satelliteTileEndpoint": 42, "terrainTileEndpoint": "tiles.example", "terrainTileAPIKey": [1]})";
+    auto defaults = std::make_shared<qz::UserDefaults>(directory / "settings.json");
+    std::string error, message;
+    const auto commandLine = CommandLine::parse({}, error);
+    ASSERT_TRUE(commandLine) << error;
+
+    const TileEndpoints endpoints = TileEndpoints::configure(*commandLine, defaults, message);
+    ASSERT_TRUE(endpoints.standin());
+    EXPECT_EQ(endpoints.mapOptions().satelliteTileEndpoint, endpoints.standin()->url());
+    EXPECT_EQ(endpoints.mapOptions().terrainTileEndpoint, endpoints.standin()->url());
+    EXPECT_EQ(endpoints.mapOptions().terrainTileAPIKey, qz::DEFAULT_TERRAIN_KEY);
+    EXPECT_NE(message.find("'tiles.example'"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+    fs::remove_all(directory);
+}
+
 } // namespace
 } // namespace quorza
