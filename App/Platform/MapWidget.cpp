@@ -1,7 +1,6 @@
 #include "Platform/MapWidget.h"
 
 #include "Camera/MapCamera.h"
-#include "Map.h"
 #include "Math/Constants.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/GPU/GPUDevice.h"

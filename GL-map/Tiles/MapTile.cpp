@@ -94,7 +94,7 @@ std::shared_ptr<MapTile> MapTile::southEastChild() {
 
 void MapTile::freeResources() {
     std::shared_ptr<MapTileMesh> mesh = mutex_->sync([this] {
-        unloaded_ = true;
+        ++loadGeneration_;
         return std::exchange(mapTileMesh_, nullptr);
     });
     if (mesh)
@@ -103,8 +103,17 @@ void MapTile::freeResources() {
     terrainImageryState_.cancelNetworkTask(MapTileImageryState::notLoaded);
 }
 
-bool MapTile::isUnloaded() const {
-    return mutex_->sync([this] { return unloaded_; });
+std::uint64_t MapTile::loadGeneration() const {
+    return mutex_->sync([this] { return loadGeneration_; });
+}
+
+void MapTile::onMainQueue(std::weak_ptr<MapTile> tile, std::uint64_t generation,
+                          std::function<void(MapTile &tile)> apply) {
+    MainQueue::shared().async([weakTile = std::move(tile), generation, apply = std::move(apply)] {
+        auto tile = weakTile.lock();
+        if (tile && tile->loadGeneration() == generation)
+            apply(*tile);
+    });
 }
 
 void MapTile::loadFinished() {
@@ -123,13 +132,9 @@ void MapTile::loadRasterImagery() {
 
     if (isRemoteFetchingBlocked(map_.options())) {
         showPlaceholder();
-        std::weak_ptr<MapTile> weakTile = weak_from_this();
-        MainQueue::shared().async([weakTile] {
-            auto tile = weakTile.lock();
-            if (!tile || tile->isUnloaded())
-                return;
-            tile->showPlaceholder();
-            tile->loadFinished();
+        onMainQueue(weak_from_this(), loadGeneration(), [](MapTile &tile) {
+            tile.showPlaceholder();
+            tile.loadFinished();
         });
         return;
     }
@@ -178,21 +183,20 @@ void MapTile::loadTerrainImagery() {
 
 void MapTile::request(ImageryKind kind, const std::string &url, const std::string &cacheKey) {
     MapTileImagery &imagery = this->imagery(kind);
+    const std::uint64_t generation = loadGeneration();
     std::weak_ptr<MapTile> weakTile = weak_from_this();
-    auto task =
-        map_.tileImageCache().dataTask(url, cacheKey, [weakTile, kind](MapTileImageCache::Reply reply) {
+    auto task = map_.tileImageCache().dataTask(
+        url, cacheKey, [weakTile, kind, generation](MapTileImageCache::Reply reply) {
             // On the session's queue: decode here, but touch the map only from the main queue,
-            // where a tile whose map is gone is already unloaded.
+            // where a reply to a load that was cancelled (or whose map is gone) is dropped.
             if (weakTile.expired())
                 return;
             std::shared_ptr<const Image> image;
             if (reply.body)
                 if (auto decoded = ImageDecoder::decode(*reply.body, kind == ImageryKind::raster))
                     image = std::make_shared<const Image>(std::move(*decoded));
-            MainQueue::shared().async([weakTile, kind, image, status = reply.statusCode] {
-                auto tile = weakTile.lock();
-                if (tile && !tile->isUnloaded())
-                    tile->finishRequest(kind, image, status);
+            onMainQueue(weakTile, generation, [kind, image, status = reply.statusCode](MapTile &tile) {
+                tile.finishRequest(kind, image, status);
             });
         });
     if (!task) {

@@ -6,6 +6,8 @@
 #include "Tiles/MapTileCoord.h"
 #include "Tiles/MapTileImagery.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,10 +54,9 @@ public:
 
     void loadRasterImagery();
     void loadTerrainImagery();
-    // Releases the mesh (and its share of the texture) and cancels the requests. The tile is done
-    // with: replies that arrive later are dropped.
+    // Releases the mesh (and its share of the texture) and cancels the requests; replies to them
+    // that arrive later are dropped. A top-level tile loads again when it is next asked to.
     void freeResources();
-    bool isUnloaded() const;
 
     // Links of the replacement queue, held weakly.
     std::shared_ptr<MapTile> replacementNext() const { return replacementNext_.lock(); }
@@ -73,6 +74,12 @@ private:
     void showPlaceholder();
     // Imagery arrived or a load failed: the next frame chooses the tiles again and draws.
     void loadFinished();
+    // Loads started since the last freeResources() (which the map's end also calls) carry this.
+    std::uint64_t loadGeneration() const;
+    // Runs `apply` on the main queue unless the tile is gone by then or was unloaded after the
+    // load of `generation` began. Any thread.
+    static void onMainQueue(std::weak_ptr<MapTile> tile, std::uint64_t generation,
+                            std::function<void(MapTile &tile)> apply);
     // Starts the request; the reply is decoded on the session's queue and applied on the main queue.
     // The cache key is empty unless the options name the tile source.
     void request(ImageryKind kind, const std::string &url, const std::string &cacheKey);
@@ -90,7 +97,7 @@ private:
     MapTileImagery rasterImageryState_;
     MapTileImagery terrainImageryState_;
     std::shared_ptr<MapTileMesh> mapTileMesh_;
-    bool unloaded_ = false;
+    std::uint64_t loadGeneration_ = 0;
 };
 
 } // namespace qz

@@ -182,6 +182,25 @@ TEST_F(MapTileLoadingTest, UnreachableServiceDrawsAnOpaqueGlobeAndSaysSoOnce) {
     EXPECT_GT(centre[2], centre[0]);
 }
 
+// The replacement queue unloads top-level tiles too; they stay in the quadtree and must load again
+// when the view returns to them, while a reply to the load that was cancelled is dropped.
+TEST_F(MapTileLoadingTest, AnUnloadedTopLevelTileLoadsAgain) {
+    answer(Response(200, {{"Content-Type", "image/png"}}, gridPNG()));
+    makeMap(server->url(""));
+    const auto &tile = quadtree().topLevelTiles().front();
+    tile->loadRasterImagery();
+    tile->freeResources();
+    tile->loadRasterImagery();
+    ASSERT_TRUE(serveMainQueueUntil([&] { return !tile->isLoading(); }));
+    EXPECT_EQ(tile->rasterImageryState().state(), MapTileImageryState::loaded);
+    ASSERT_TRUE(tile->hasMesh());
+    EXPECT_TRUE(tile->mapTileMesh()->texture());
+    tile->freeResources();
+    tile->loadRasterImagery();
+    ASSERT_TRUE(serveMainQueueUntil([&] { return !tile->isLoading(); }));
+    EXPECT_EQ(tile->rasterImageryState().state(), MapTileImageryState::loaded);
+}
+
 // Replies that arrive after their map is gone do nothing: they neither touch the renderer nor
 // the tiles of the destroyed map.
 TEST_F(MapTileLoadingTest, DestroyingTheMapWhileLoadsAreInFlightIsHarmless) {
