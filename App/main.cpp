@@ -38,19 +38,21 @@ int main(int argc, char **argv) {
     }
 
     std::string message;
-    const auto endpoints =
-        quorza::TileEndpoints::configure(*commandLine, qz::UserDefaults::standard(), message);
+    auto defaults = std::make_shared<qz::UserDefaults>(
+        qz::UserDefaults::standardFilePath(quorza::TileEndpoints::APPLICATION_NAME));
+    const auto endpoints = quorza::TileEndpoints::configure(*commandLine, defaults, message);
     if (!message.empty())
         std::cerr << "quorza3d: " << message << "\n";
 
     if (commandLine->headless)
-        return quorza::HeadlessSession(commandLine->frames, commandLine->output).run(std::cout, std::cerr);
+        return quorza::HeadlessSession(commandLine->frames, commandLine->output, endpoints.mapOptions())
+            .run(std::cout, std::cerr);
 
     setDefaultSurfaceFormat();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorza 3D"));
     QApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));
-    quorza::MainWindow window;
+    quorza::MainWindow window(endpoints.mapOptions());
     window.show();
     return application.exec();
 }

@@ -4,6 +4,7 @@
 #include "Math/SunPosition.h"
 #include "Platform/Bundle.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Image/Image.h"
 #include "Platform/QZMapDelegate.h"
 #include "Renderer/Entities/Atmosphere.h"
 #include "Renderer/Entities/Skybox.h"
@@ -11,12 +12,12 @@
 #include "Renderer/Model/Marker.h"
 #include "Renderer/Texture.h"
 #include "Support/Log.h"
-#include "Tiles/MapTileCoord.h"
 #include "Tiles/MapTileImageCache.h"
 #include "Tiles/MapTileQuadtree.h"
 #include "Tiles/PoleCapMesh.h"
 
 #include <chrono>
+#include <iterator>
 
 namespace qz {
 
@@ -26,20 +27,23 @@ constexpr double SUN_DISTANCE = 4 * EARTH_RADIUS;
 constexpr double SUN_RADIUS = 100;
 constexpr std::size_t TILE_MEMORY_CAPACITY = 100u << 20;
 constexpr std::size_t TILE_DISK_CAPACITY = 150u << 20;
+// The deep ocean of the north pole cap, so that a globe still waiting for imagery looks like one.
+constexpr std::uint8_t TILE_BASE_COLOR[] = {20, 39, 64, 255};
 } // namespace
 
 Map::Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width,
-         double height, double pixelScale)
-    : delegate_(std::move(delegate)), metalView_(std::move(metalView)),
+         double height, double pixelScale, MapOptions options)
+    : delegate_(std::move(delegate)), metalView_(std::move(metalView)), options_(std::move(options)),
       projection_(std::make_shared<GlobeProjection>()), bounds_(width, height), pixelScale_(pixelScale) {
     if (!metalView_) {
         camera_ = std::make_shared<MapCamera>(this, width, height);
         return;
     }
-    MapTileCoord::registerDefaultSettings();
-    tileImageCache_ = MapTileImageCache::make(TILE_MEMORY_CAPACITY, TILE_DISK_CAPACITY);
+    tileImageCache_ = MapTileImageCache::make(TILE_MEMORY_CAPACITY, TILE_DISK_CAPACITY, options_);
     camera_ = std::make_shared<MapCamera>(this, width, height);
     renderer_ = std::make_unique<MapRenderer>(*this);
+    tileBaseTexture_ = Texture::make(
+        renderer_.get(), Image{1, 1, {std::begin(TILE_BASE_COLOR), std::end(TILE_BASE_COLOR)}}, false, false);
     tileQuadtree_ = std::make_unique<MapTileQuadtree>(*this);
     atmosphere_ = std::make_unique<Atmosphere>(*this);
     createSkybox();
@@ -103,31 +107,37 @@ MapCamera &Map::camera() const {
 }
 
 void Map::markAsDirty(bool cameraChanged) {
-    MainQueue::shared().sync([this, cameraChanged] {
-        if (cameraChanged)
+    if (cameraChanged) {
+        if (MainQueue::shared().isMainThread())
             camera_->setDirtyMatrices(true);
-        needsRedraw_ = true;
-    });
+        else
+            cameraChangeRequested_.store(true);
+    }
+    needsRedraw_.store(true);
 }
 
 void Map::setSelectedMarker(std::shared_ptr<Marker> marker) {
-    MainQueue &mainQueue = MainQueue::shared();
-    mainQueue.sync([this] {
-        if (auto delegate = this->delegate())
-            delegate->willSelectMarker(selectedMarker_);
+    if (MainQueue::shared().isMainThread()) {
+        selectMarkerOnMainThread(std::move(marker));
+        return;
+    }
+    MainQueue::shared().async([lifetime = std::weak_ptr<Map *>(lifetime_), marker = std::move(marker)] {
+        if (auto map = lifetime.lock())
+            (*map)->selectMarkerOnMainThread(marker);
     });
+}
 
+void Map::selectMarkerOnMainThread(std::shared_ptr<Marker> marker) {
+    if (auto delegate = this->delegate())
+        delegate->willSelectMarker(selectedMarker_);
     std::shared_ptr<Marker> previous = std::exchange(selectedMarker_, marker);
     if (previous)
         previous->setSelected(false);
     if (marker)
         marker->setSelected(true);
-
-    mainQueue.sync([this, &marker] {
-        if (auto delegate = this->delegate())
-            delegate->didSelectMarker(marker);
-        markAsDirty(false);
-    });
+    if (auto delegate = this->delegate())
+        delegate->didSelectMarker(marker);
+    markAsDirty(false);
 }
 
 void Map::update(double deltaTime) {
@@ -136,9 +146,15 @@ void Map::update(double deltaTime) {
         camera.frustum().setViewportSize(bounds_);
         camera.frustum().update();
     }
+    if (cameraChangeRequested_.exchange(false))
+        camera.setDirtyMatrices(true);
 
-    if (!arActive_)
+    if (!arActive_) {
         camera.update(deltaTime);
+        if (tileQuadtree_)
+            tileQuadtree_->update();
+        // Markers and then labels join the frame here, in that order, once the map has them.
+    }
 
     placeSun();
 }

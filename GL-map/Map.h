@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Camera/MapCamera.h"
+#include "MapOptions.h"
 #include "MapType.h"
 #include "Math/GlobeProjection.h"
 #include "Math/Vector2.h"
 #include "Renderer/Entities/Light.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,7 +34,7 @@ public:
     // Creates every component before the first frame. `width` and `height` are in points.
     // Without a view the scene runs but nothing can be drawn (no renderer, tiles, sky or meshes).
     Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalView, double width,
-        double height, double pixelScale = 1.0);
+        double height, double pixelScale = 1.0, MapOptions options = {});
     Map(std::weak_ptr<QZMapDelegate> delegate, double width, double height, double pixelScale = 1.0)
         : Map(std::move(delegate), nullptr, width, height, pixelScale) {}
     ~Map();
@@ -43,6 +45,7 @@ public:
     void setDelegate(std::weak_ptr<QZMapDelegate> delegate) { delegate_ = std::move(delegate); }
 
     const std::shared_ptr<GPUView> &view() const { return metalView_; }
+    const MapOptions &options() const { return options_; }
     MapRenderer *renderer() const { return renderer_.get(); }
     const std::shared_ptr<GlobeProjection> &projection() const { return projection_; }
     Skybox *skybox() const { return skybox_.get(); }
@@ -52,6 +55,8 @@ public:
     PoleCapMesh *southPoleMesh() const { return southPoleMesh_.get(); }
     // The "grid" placeholder shown while remote tile fetches are blocked; made on first use.
     const std::shared_ptr<Texture> &noTileTexture();
+    // One opaque ocean-coloured texel, drawn on tiles that wait for imagery they do not have yet.
+    const std::shared_ptr<Texture> &tileBaseTexture() const { return tileBaseTexture_; }
     Atmosphere *atmosphere() const { return atmosphere_.get(); }
     const std::shared_ptr<SphereMesh> &sunMesh() const { return sunMesh_; }
 
@@ -68,7 +73,9 @@ public:
     bool arActive() const { return arActive_; }
 
     const std::shared_ptr<Marker> &selectedMarker() const { return selectedMarker_; }
-    // The selection sequence: will-select, store, flags, did-select, redraw. Any thread.
+    // The selection sequence: will-select, store, flags, did-select, redraw. Any thread: from
+    // another one the whole sequence runs later in one main-queue block, and not at all once the
+    // map is gone.
     void setSelectedMarker(std::shared_ptr<Marker> marker);
     bool hideUnselectedMarkers() const { return hideUnselectedMarkers_; }
     void setHideUnselectedMarkers(bool hide) { hideUnselectedMarkers_ = hide; }
@@ -78,8 +85,8 @@ public:
     // The view's size in points (initially the creation size); picked up at the start of the next frame.
     const Vector2 &bounds() const { return bounds_; }
     void setBounds(const Vector2 &bounds) { bounds_ = bounds; }
-    bool needsRedraw() const { return needsRedraw_; }
-    void setNeedsRedraw(bool needsRedraw) { needsRedraw_ = needsRedraw; }
+    bool needsRedraw() const { return needsRedraw_.load(); }
+    void setNeedsRedraw(bool needsRedraw) { needsRedraw_.store(needsRedraw); }
     MapType type() const { return type_; }
     double pixelScale() const { return pixelScale_; }
     void setPixelScale(double scale) { pixelScale_ = scale; }
@@ -91,18 +98,22 @@ public:
     bool isWireframeModeEnabled() const { return isWireframeModeEnabled_; }
     void setWireframeModeEnabled(bool enabled) { isWireframeModeEnabled_ = enabled; }
 
-    // One frame of scene work; the view calls it once per display refresh.
+    // One frame of scene work, in this order: camera, tile quadtree, markers, labels, sun. The view
+    // calls it once per display refresh.
     void update(double deltaTime);
-    // Requests a draw (and a camera matrix rebuild when `cameraChanged`). Any thread: the work
-    // runs synchronously on the main thread.
+    // Requests a draw (and a camera matrix rebuild when `cameraChanged`). Any thread, never
+    // blocking: from another thread the camera change is picked up at the start of the next frame.
     void markAsDirty(bool cameraChanged);
 
 private:
     void placeSun();
     void createSkybox();
 
+    void selectMarkerOnMainThread(std::shared_ptr<Marker> marker);
+
     std::weak_ptr<QZMapDelegate> delegate_;
     std::shared_ptr<GPUView> metalView_;
+    MapOptions options_;
     std::unique_ptr<MapRenderer> renderer_;
     std::shared_ptr<GlobeProjection> projection_;
     std::unique_ptr<MapTileQuadtree> tileQuadtree_;
@@ -114,6 +125,7 @@ private:
     std::unique_ptr<PoleCapMesh> northPoleMesh_;
     std::unique_ptr<PoleCapMesh> southPoleMesh_;
     std::shared_ptr<Texture> noTileTexture_;
+    std::shared_ptr<Texture> tileBaseTexture_;
     bool arActive_ = false;
     std::map<std::string, std::shared_ptr<Mesh>> persistentMeshes_;
     std::shared_ptr<MapCamera> camera_;
@@ -121,12 +133,15 @@ private:
     bool hideUnselectedMarkers_ = false;
     bool showSelectionHighlight_ = true;
     Vector2 bounds_;
-    bool needsRedraw_ = true;
+    std::atomic<bool> needsRedraw_{true};
+    std::atomic<bool> cameraChangeRequested_{false};
     MapType type_ = MapType::Satellite;
     double pixelScale_ = 1.0;
     bool isTerrainEnabled_ = false;
     bool isDynamicSunEnabled_ = false;
     bool isWireframeModeEnabled_ = false;
+    // Expires with the map: main-queue blocks posted for it check it before they run.
+    std::shared_ptr<Map *> lifetime_ = std::make_shared<Map *>(this);
 };
 
 } // namespace qz

@@ -20,13 +20,21 @@
 #include "Tiles/MapTileQuadtree.h"
 
 #include <benchmark/benchmark.h>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace qz {
 namespace {
 
-constexpr const char *BLOCKED_KEY = "kHasBeenBlockedFromRemoteTileFetches";
+// Every tile shows the placeholder at once: no request leaves the benchmark.
+MapOptions blockedFetchOptions() {
+    MapOptions options;
+    options.userDefaults =
+        std::make_shared<UserDefaults>(std::filesystem::temp_directory_path() / "qz-bench-settings.json");
+    options.userDefaults->setVolatileValue(true, "kHasBeenBlockedFromRemoteTileFetches");
+    return options;
+}
 
 // CPU cost of encoding one frame: the sky, 200 textured tile meshes and the atmosphere, through the
 // real GL encoder (the GPU's own work is waited for outside the timing).
@@ -43,7 +51,7 @@ void BM_EncodeFrame200Tiles(benchmark::State &state) {
     std::vector<std::shared_ptr<MapTile>> tiles;
     for (int i = 0; i < 200; ++i) {
         auto tile = map.tileQuadtree()->tile(MapTileCoord(i % 32, i / 32, 5), true);
-        tile->mapTileMesh()->setTexture(map.noTileTexture());
+        tile->mapTileMesh()->setSharedTexture(map.noTileTexture());
         tiles.push_back(tile);
     }
     for (auto _ : state) {
@@ -100,9 +108,8 @@ BENCHMARK(BM_FullFrameDefaultGlobe)->Unit(benchmark::kMillisecond);
 
 // The per-frame tile traversal over a settled scene, at five camera heights (world units).
 void BM_QuadtreeTraversal(benchmark::State &state) {
-    UserDefaults::standard().setVolatileValue(true, BLOCKED_KEY);
     std::string error;
-    auto snapshotter = MapSnapshotter::create(1280, 800, error);
+    auto snapshotter = MapSnapshotter::create(1280, 800, error, blockedFetchOptions());
     if (!snapshotter) {
         state.SkipWithError(error.c_str());
         return;
@@ -118,7 +125,6 @@ void BM_QuadtreeTraversal(benchmark::State &state) {
     for (auto _ : state)
         quadtree.update();
     state.counters["tiles"] = static_cast<double>(quadtree.tileRenderList().size());
-    UserDefaults::standard().removeVolatileValue(BLOCKED_KEY);
 }
 BENCHMARK(BM_QuadtreeTraversal)
     ->Arg(14000)

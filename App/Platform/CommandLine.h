@@ -11,7 +11,8 @@ struct CommandLine {
     bool showHelp = false;
     bool showVersion = false;
     bool headless = false;
-    int frames = 90;
+    // The headless snapshot runs at least this many frames and then until the imagery is in.
+    int frames = 3;
     // Where the headless snapshot goes.
     std::string output = "quorza3d-snapshot.png";
     // Tile services to use instead of the settings' (and of the embedded stand-in).

@@ -4,7 +4,9 @@
 #include "Platform/MapSnapshotter.h"
 #include "Platform/StartView.h"
 
+#include <fstream>
 #include <ostream>
+#include <vector>
 
 namespace quorza {
 
@@ -17,7 +19,7 @@ constexpr double IMAGERY_TIMEOUT_SECONDS = 20;
 
 int HeadlessSession::run(std::ostream &out, std::ostream &err) {
     std::string error;
-    auto snapshotter = qz::MapSnapshotter::create(VIEW_WIDTH, VIEW_HEIGHT, error);
+    auto snapshotter = qz::MapSnapshotter::create(VIEW_WIDTH, VIEW_HEIGHT, error, mapOptions_);
     if (!snapshotter) {
         err << "quorza3d: cannot draw without a window: " << error << "\n";
         return 1;
@@ -34,7 +36,11 @@ int HeadlessSession::run(std::ostream &out, std::ostream &err) {
     const std::filesystem::path path = std::filesystem::absolute(output_, ec);
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    if (!qz::ImageEncoder::writePNG(*image, path.string())) {
+    // The quick encoding: the best one takes longer than drawing the globe.
+    const std::vector<std::uint8_t> png = qz::ImageEncoder::encodeFastPNG(*image);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char *>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (png.empty() || !file.flush()) {
         err << "quorza3d: cannot write " << path.string() << "\n";
         return 1;
     }

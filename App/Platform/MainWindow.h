@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MapOptions.h"
+
 #include <QMainWindow>
 
 namespace quorza {
@@ -11,7 +13,7 @@ class MapWidget;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(qz::MapOptions mapOptions, QWidget *parent = nullptr);
 
     // None when the globe cannot be shown.
     MapWidget *mapWidget() const { return mapWidget_; }

@@ -1,7 +1,6 @@
 #include "Platform/MapWidget.h"
 
 #include "Camera/MapCamera.h"
-#include "Map.h"
 #include "Math/Constants.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/GPU/GPUDevice.h"
@@ -12,8 +11,6 @@
 #include "Platform/Gestures/TwoFingerDragGestureRecognizer.h"
 #include "Platform/QZMapView.h"
 #include "Platform/StartView.h"
-#include "Tiles/MapTile.h"
-#include "Tiles/MapTileQuadtree.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -58,8 +55,9 @@ public:
 };
 } // namespace
 
-MapWidget::MapWidget(QWidget *parent)
-    : QOpenGLWidget(parent), cameraDelegate_(std::make_shared<OrbitCameraDelegate>()) {
+MapWidget::MapWidget(qz::MapOptions mapOptions, QWidget *parent)
+    : QOpenGLWidget(parent), cameraDelegate_(std::make_shared<OrbitCameraDelegate>()),
+      mapOptions_(std::move(mapOptions)) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
@@ -113,7 +111,7 @@ void MapWidget::initializeGL() {
     const double scale = devicePixelRatioF();
     gpuView_ = std::make_shared<qz::GPUView>(device_, qRound(width() * scale), qRound(height() * scale),
                                              defaultFramebufferObject());
-    mapView_ = qz::QZMapView::create(gpuView_, width(), height(), scale);
+    mapView_ = qz::QZMapView::create(gpuView_, width(), height(), scale, mapOptions_);
     mapView_->setDelegate(cameraDelegate_);
     mapView_->setDrawRequestHandler([this] {
         if (!painting_)
@@ -176,13 +174,6 @@ void MapWidget::tick() {
     makeCurrent();
     qz::MainQueue::shared().drain();
     syncBounds();
-    // Arriving imagery only asks for a redraw, and the tiles to draw are chosen again only when
-    // the camera moves: while imagery is on its way (and once after), choose them every frame, so
-    // that a view the user left still fills in with its finer tiles.
-    const bool imageryLoading = mapView_->map().tileQuadtree()->isLoadingAnyTile();
-    if (imageryLoading || imageryWasLoading_)
-        mapView_->camera().setDirtyMatrices(true);
-    imageryWasLoading_ = imageryLoading;
     mapView_->update();
     doneCurrent();
 }

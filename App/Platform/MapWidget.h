@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Camera/MapCameraState.h"
+#include "MapOptions.h"
 #include "Platform/WheelZoom.h"
 
 #include <QElapsedTimer>
@@ -30,7 +31,7 @@ namespace quorza {
 class MapWidget : public QOpenGLWidget {
     Q_OBJECT
 public:
-    explicit MapWidget(QWidget *parent = nullptr);
+    explicit MapWidget(qz::MapOptions mapOptions, QWidget *parent = nullptr);
     ~MapWidget() override;
 
     // None until the widget was first shown with a working GL context.
@@ -77,7 +78,7 @@ private:
     bool failed_ = false;
     QLabel *failureLabel_ = nullptr;
     int ticksWithoutContext_ = 0;
-    bool imageryWasLoading_ = false;
+    qz::MapOptions mapOptions_;
 
     std::map<int, QPointF> touches_;
     MouseDrag mouseDrag_ = MouseDrag::none;

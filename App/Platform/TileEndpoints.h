@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapOptions.h"
 #include "Platform/CommandLine.h"
 
 #include <memory>
@@ -14,25 +15,34 @@ namespace quorza {
 
 // Where the globe's imagery comes from this run: the tile services named on the command line or
 // in the settings, and for any that is named nowhere, a stand-in service started inside this
-// process on a loopback port, so that the program works on one machine with no internet.
+// process on a loopback port, so that the program works on one machine with no internet. The
+// result is the engine's map options.
 class TileEndpoints {
 public:
-    // Call before the engine registers its defaults, so that only values someone chose count as
-    // configured. Command-line values become this run's values and are never written.
-    // `message` gets one line when the stand-in was needed but could not start.
-    static TileEndpoints configure(const CommandLine &commandLine, qz::UserDefaults &defaults,
+    // The program's name: its settings and cache folders and its requests carry it.
+    static constexpr const char *APPLICATION_NAME = "quorza3d";
+    // Settings naming the tile services: base URLs (scheme, host and port) and the terrain key.
+    static constexpr const char *SATELLITE_ENDPOINT_KEY = "satelliteTileEndpoint";
+    static constexpr const char *TERRAIN_ENDPOINT_KEY = "terrainTileEndpoint";
+    static constexpr const char *TERRAIN_API_KEY_KEY = "terrainTileAPIKey";
+    // Command-line values win over the settings and are never written. Values that are no web
+    // address count as unset. `message` gets one line naming such values, or saying that the
+    // stand-in was needed but could not start.
+    static TileEndpoints configure(const CommandLine &commandLine, std::shared_ptr<qz::UserDefaults> defaults,
                                    std::string &message);
 
     TileEndpoints(TileEndpoints &&) noexcept;
     TileEndpoints &operator=(TileEndpoints &&) noexcept;
     ~TileEndpoints();
 
+    const qz::MapOptions &mapOptions() const { return mapOptions_; }
     // Null when every endpoint was configured or the stand-in did not start.
     const qz::StandinServer *standin() const { return standin_.get(); }
 
 private:
     TileEndpoints();
 
+    qz::MapOptions mapOptions_;
     std::unique_ptr<qz::StandinServer> standin_;
 };
 

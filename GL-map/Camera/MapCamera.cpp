@@ -8,7 +8,6 @@
 #include "Math/Quaternion.h"
 #include "Math/Vector4.h"
 #include "Platform/QZMapDelegate.h"
-#include "Tiles/MapTileQuadtree.h"
 
 #include <chrono>
 #include <cmath>
@@ -216,9 +215,6 @@ void MapCamera::update(double deltaTime) {
     markerUpdateFrequency_ = Math::clamp(heightAboveEarth_ / MARKER_FREQUENCY_HEIGHT * 10, 0.05, 15.0);
     if (heightAboveEarth_ > MARKER_FREQUENCY_HEIGHT)
         markerUpdateFrequency_ = 30;
-
-    if (map_ && map_->tileQuadtree())
-        map_->tileQuadtree()->update();
 }
 
 } // namespace qz

@@ -8,17 +8,15 @@
 #include "Platform/GPU/GPUDevice.h"
 #include "Platform/GPU/GPUDrawable.h"
 #include "Platform/GPU/GPUView.h"
-#include "Tiles/MapTile.h"
 #include "Tiles/MapTileQuadtree.h"
 
 #include <algorithm>
 #include <chrono>
-#include <string>
-#include <vector>
 
 namespace qz {
 
-std::unique_ptr<MapSnapshotter> MapSnapshotter::create(int width, int height, std::string &error) {
+std::unique_ptr<MapSnapshotter> MapSnapshotter::create(int width, int height, std::string &error,
+                                                       MapOptions options) {
     auto context = EGLHeadlessContext::create(error);
     if (!context)
         return nullptr;
@@ -31,8 +29,8 @@ std::unique_ptr<MapSnapshotter> MapSnapshotter::create(int width, int height, st
     snapshotter->context_ = std::move(context);
     snapshotter->device_ = device;
     snapshotter->view_ = std::make_shared<GPUView>(device, width, height);
-    snapshotter->map_ =
-        std::make_unique<Map>(std::weak_ptr<QZMapDelegate>(), snapshotter->view_, width, height);
+    snapshotter->map_ = std::make_unique<Map>(std::weak_ptr<QZMapDelegate>(), snapshotter->view_, width,
+                                              height, 1.0, std::move(options));
     return snapshotter;
 }
 
@@ -81,29 +79,15 @@ std::optional<Image> MapSnapshotter::snapshot(int frames) {
     return lastFrame();
 }
 
-namespace {
-
-std::vector<std::string> renderKeys(const MapTileQuadtree &quadtree) {
-    std::vector<std::string> keys;
-    for (const auto &tile : quadtree.tileRenderList())
-        keys.push_back(tile->coord().key());
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
-} // namespace
-
 std::optional<Image> MapSnapshotter::snapshotWhenTilesSettle(int frames, double timeoutSeconds) {
-    constexpr int STABLE_FRAMES = 3;
     const int limit = std::max(frames, static_cast<int>(timeoutSeconds * 30));
-    std::vector<std::string> previous;
-    int stable = 0;
     int frame = 0;
     statistics_.tilesSettled = false;
     using Clock = std::chrono::steady_clock;
     const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 30));
     auto nextFrame = Clock::now();
     MainQueue &mainQueue = MainQueue::shared();
+    const MapTileQuadtree &quadtree = *map_->tileQuadtree();
     while (frame < limit && !statistics_.tilesSettled) {
         // Tile loads arrive on the main queue; serve it until the frame is due.
         mainQueue.drain();
@@ -111,15 +95,14 @@ std::optional<Image> MapSnapshotter::snapshotWhenTilesSettle(int frames, double 
             if (mainQueue.waitForWork(nextFrame - Clock::now()))
                 mainQueue.drain();
         nextFrame += step;
-        // A still camera would never refine: loaded tiles only ask for a redraw.
-        map_->camera().setDirtyMatrices(true);
-        runFrame(1.0 / 30, false);
+        // Only the last frame is drawn: the ones before would show tiles still on their way.
+        map_->update(1.0 / 30);
+        ++statistics_.framesUpdated;
         ++frame;
-        const MapTileQuadtree *quadtree = map_->tileQuadtree();
-        const auto keys = renderKeys(*quadtree);
-        stable = keys == previous && !quadtree->isLoadingAnyTile() ? stable + 1 : 0;
-        previous = keys;
-        statistics_.tilesSettled = frame >= frames && stable >= STABLE_FRAMES;
+        mainQueue.drain();
+        // Nothing loading and no finished load left to choose tiles by: the picture is complete.
+        statistics_.tilesSettled =
+            frame >= frames && !quadtree.isLoadingAnyTile() && !quadtree.needsSelection();
     }
     runFrame(1.0 / 30, true);
     return lastFrame();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapOptions.h"
 #include "Math/LatLon.h"
 #include "Platform/Image/Image.h"
 
@@ -32,7 +33,8 @@ public:
     };
 
     // None, with one line in `error`, when no GL ES 3.1 context can be made.
-    static std::unique_ptr<MapSnapshotter> create(int width, int height, std::string &error);
+    static std::unique_ptr<MapSnapshotter> create(int width, int height, std::string &error,
+                                                  MapOptions options = {});
     ~MapSnapshotter();
 
     Map &map() { return *map_; }
@@ -42,9 +44,9 @@ public:
     // Runs `frames` frames of 1/30 s, drawing those that need it (always the last), and returns
     // the last frame.
     std::optional<Image> snapshot(int frames);
-    // Runs at least `frames` frames in real time, re-running the tile traversal every frame, until
-    // the tiles to draw stop changing and none is loading (or `timeoutSeconds` pass); returns the
-    // last frame.
+    // Runs at least `frames` frames in real time, serving the main queue between them, until no
+    // tile is loading and no finished load is left to choose tiles by (or `timeoutSeconds` pass);
+    // draws the last frame and returns it.
     std::optional<Image> snapshotWhenTilesSettle(int frames, double timeoutSeconds);
     const Statistics &statistics() const { return statistics_; }
 

@@ -41,19 +41,22 @@ bool isInProgress(const GestureRecognizer &recognizer) {
 } // namespace
 
 std::shared_ptr<QZMapView> QZMapView::create(std::shared_ptr<GPUView> view, double width, double height,
-                                             double pixelScale) {
-    auto mapView = std::shared_ptr<QZMapView>(new QZMapView(std::move(view), width, height, pixelScale));
+                                             double pixelScale, MapOptions options) {
+    auto mapView = std::shared_ptr<QZMapView>(
+        new QZMapView(std::move(view), width, height, pixelScale, std::move(options)));
     mapView->map_->setDelegate(mapView->weak_from_this());
     return mapView;
 }
 
-QZMapView::QZMapView(std::shared_ptr<GPUView> view, double width, double height, double pixelScale)
+QZMapView::QZMapView(std::shared_ptr<GPUView> view, double width, double height, double pixelScale,
+                     MapOptions options)
     : view_(std::move(view)) {
     if (!view_ || !view_->device())
         qzFatalError("Metal is not supported on this device!");
     view_->setDrawableSize(static_cast<int>(std::lround(width * pixelScale)),
                            static_cast<int>(std::lround(height * pixelScale)));
-    map_ = std::make_unique<Map>(std::weak_ptr<QZMapDelegate>(), view_, width, height, pixelScale);
+    map_ = std::make_unique<Map>(std::weak_ptr<QZMapDelegate>(), view_, width, height, pixelScale,
+                                 std::move(options));
     createGestures();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapOptions.h"
 #include "MapType.h"
 #include "Math/Constants.h"
 #include "Math/LatLon.h"
@@ -43,9 +44,9 @@ class TwoFingerDragGestureRecognizer;
 class QZMapView : public QZMapDelegate, public std::enable_shared_from_this<QZMapView> {
 public:
     // `view` must have a GPU device. Width and height are the bounds in points; `pixelScale` is
-    // pixels per point.
+    // pixels per point; `options` say where the imagery comes from (none by default).
     static std::shared_ptr<QZMapView> create(std::shared_ptr<GPUView> view, double width, double height,
-                                             double pixelScale = 1);
+                                             double pixelScale = 1, MapOptions options = {});
     ~QZMapView() override;
     QZMapView(const QZMapView &) = delete;
     QZMapView &operator=(const QZMapView &) = delete;
@@ -141,7 +142,8 @@ public:
     void mapViewDidLoad() override;
 
 private:
-    QZMapView(std::shared_ptr<GPUView> view, double width, double height, double pixelScale);
+    QZMapView(std::shared_ptr<GPUView> view, double width, double height, double pixelScale,
+              MapOptions options);
     void createGestures();
     std::vector<GestureRecognizer *> recognizers() const;
 

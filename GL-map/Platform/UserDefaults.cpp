@@ -108,13 +108,8 @@ bool writeAtomically(const std::filesystem::path &path, const std::string &conte
 
 } // namespace
 
-UserDefaults &UserDefaults::standard() {
-    static UserDefaults defaults(standardFilePath());
-    return defaults;
-}
-
-std::filesystem::path UserDefaults::standardFilePath() {
-    return configHome() / "quorza3d" / "settings.json";
+std::filesystem::path UserDefaults::standardFilePath(const std::string &applicationName) {
+    return configHome() / applicationName / "settings.json";
 }
 
 UserDefaults::UserDefaults(std::filesystem::path filePath)

@@ -22,9 +22,9 @@ class UserDefaults {
 public:
     using Value = std::variant<bool, std::int64_t, double, std::string>;
 
-    // Stored in $XDG_CONFIG_HOME/quorza3d/settings.json (~/.config when the variable is unset).
-    static UserDefaults &standard();
-    static std::filesystem::path standardFilePath();
+    // A program's settings file: $XDG_CONFIG_HOME/<applicationName>/settings.json (~/.config when
+    // the variable is unset).
+    static std::filesystem::path standardFilePath(const std::string &applicationName);
 
     explicit UserDefaults(std::filesystem::path filePath);
     ~UserDefaults();

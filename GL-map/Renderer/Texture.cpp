@@ -47,23 +47,37 @@ std::shared_ptr<Texture> Texture::make(MapRenderer *renderer, std::span<const st
     return loaded ? texture : nullptr;
 }
 
+std::shared_ptr<Texture> Texture::make(MapRenderer *renderer, const Image &image, bool generateMipMaps,
+                                       bool flipped) {
+    if (!renderer || image.pixels.empty())
+        return nullptr;
+    auto texture = std::shared_ptr<Texture>(new Texture(renderer, flipped));
+    texture->upload(image, generateMipMaps);
+    return texture->texture_ ? texture : nullptr;
+}
+
 bool Texture::loadImage(std::span<const std::uint8_t> data, bool generateMipMaps) {
     auto image = ImageDecoder::decode(data, flipImage_);
     if (!image)
         return false;
-    size_ = Vector2(image->width, image->height);
+    upload(*image, generateMipMaps);
+    return true;
+}
+
+void Texture::upload(const Image &image, bool generateMipMaps) {
+    size_ = Vector2(image.width, image.height);
     pixelFormat_ = TexturePixelFormat::rgba8Unorm;
     mipMapCount_ = 1;
-    bytesPerRow_ = image->width * 4;
+    bytesPerRow_ = image.width * 4;
 
     GPUTextureDescriptor descriptor;
     descriptor.pixelFormat = GPUPixelFormat::rgba8Unorm;
-    descriptor.width = image->width;
-    descriptor.height = image->height;
+    descriptor.width = image.width;
+    descriptor.height = image.height;
     descriptor.mipmapLevelCount =
-        generateMipMaps ? GPUTextureDescriptor::fullMipmapLevelCount(image->width, image->height) : 1;
+        generateMipMaps ? GPUTextureDescriptor::fullMipmapLevelCount(image.width, image.height) : 1;
     texture_ = renderer_->device()->newTexture(descriptor);
-    texture_->replaceRegion(GPURegion::make2D(0, 0, image->width, image->height), 0, image->pixels.data(),
+    texture_->replaceRegion(GPURegion::make2D(0, 0, image.width, image.height), 0, image.pixels.data(),
                             static_cast<std::size_t>(bytesPerRow_));
     if (generateMipMaps) {
         auto commandBuffer = renderer_->commandQueue()->commandBuffer();
@@ -71,7 +85,6 @@ bool Texture::loadImage(std::span<const std::uint8_t> data, bool generateMipMaps
         commandBuffer->commit();
         commandBuffer->waitUntilCompleted();
     }
-    return true;
 }
 
 bool Texture::loadPVR(std::span<const std::uint8_t> data) {

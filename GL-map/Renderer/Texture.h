@@ -13,6 +13,7 @@
 namespace qz {
 
 class GPUTexture;
+struct Image;
 class MapRenderer;
 
 enum class TextureType { uncompressed, PVRv2 };
@@ -28,6 +29,10 @@ public:
     // None when the data cannot be decoded or the GPU texture cannot be made. Any thread.
     static std::shared_ptr<Texture> make(MapRenderer *renderer, std::span<const std::uint8_t> data,
                                          bool generateMipMaps, bool flipImage);
+    // From pixels decoded earlier (e.g. on a network queue); `flipped` records whether they were
+    // decoded upside down. None when the GPU texture cannot be made.
+    static std::shared_ptr<Texture> make(MapRenderer *renderer, const Image &image, bool generateMipMaps,
+                                         bool flipped);
     // Six files (paths or file:// URLs) in the order +X, -X, +Y, -Y, +Z, -Z; none for another
     // count or an undecodable image. An unreadable file stops with "Failed to load skybox assets".
     static std::shared_ptr<Texture> makeCube(MapRenderer *renderer,
@@ -52,6 +57,7 @@ public:
 private:
     Texture(MapRenderer *renderer, bool flipImage) : renderer_(renderer), flipImage_(flipImage) {}
     bool loadImage(std::span<const std::uint8_t> data, bool generateMipMaps);
+    void upload(const Image &image, bool generateMipMaps);
     bool loadPVR(std::span<const std::uint8_t> data);
 
     MapRenderer *renderer_;

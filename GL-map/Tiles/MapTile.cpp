@@ -1,7 +1,6 @@
 #include "Tiles/MapTile.h"
 
 #include "Map.h"
-#include "MapRenderer.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Image/ImageDecoder.h"
 #include "Platform/Net/URLSessionDataTask.h"
@@ -15,6 +14,16 @@ namespace qz {
 
 namespace {
 constexpr const char *BLOCKED_KEY = "kHasBeenBlockedFromRemoteTileFetches";
+
+// The host's network client sets the key when the flight-data service asks it to stop.
+bool isRemoteFetchingBlocked(const MapOptions &options) {
+    return options.userDefaults && options.userDefaults->boolForKey(BLOCKED_KEY);
+}
+
+// Tiles of a named source are cached under its name, so that they survive the source's moves.
+std::string cacheKey(const std::string &sourceName, const std::string &tilePath) {
+    return sourceName.empty() ? std::string() : sourceName + tilePath;
+}
 } // namespace
 
 MapTile::MapTile(Map &map, const MapTileCoord &coord)
@@ -56,7 +65,8 @@ bool MapTile::hasMesh() const {
 bool MapTile::isLoaded() const {
     if (rasterImageryState_.state() != MapTileImageryState::loaded)
         return false;
-    return !map_.isTerrainEnabled() || terrainImageryState_.state() == MapTileImageryState::loaded;
+    return !map_.tileQuadtree()->loadsTerrain() ||
+           terrainImageryState_.state() == MapTileImageryState::loaded;
 }
 
 bool MapTile::isLoading() const {
@@ -83,42 +93,58 @@ std::shared_ptr<MapTile> MapTile::southEastChild() {
 }
 
 void MapTile::freeResources() {
-    std::shared_ptr<MapTileMesh> mesh = mutex_->sync([this] { return std::exchange(mapTileMesh_, nullptr); });
+    std::shared_ptr<MapTileMesh> mesh = mutex_->sync([this] {
+        ++loadGeneration_;
+        return std::exchange(mapTileMesh_, nullptr);
+    });
     if (mesh)
         mesh->destroy();
     rasterImageryState_.cancelNetworkTask(MapTileImageryState::notLoaded);
     terrainImageryState_.cancelNetworkTask(MapTileImageryState::notLoaded);
 }
 
-void MapTile::applyRasterTexture(const std::shared_ptr<Texture> &texture) {
-    mapTileMesh()->setTexture(texture);
-    rasterImageryState_.cancelNetworkTask(MapTileImageryState::loaded);
+std::uint64_t MapTile::loadGeneration() const {
+    return mutex_->sync([this] { return loadGeneration_; });
+}
+
+void MapTile::onMainQueue(std::weak_ptr<MapTile> tile, std::uint64_t generation,
+                          std::function<void(MapTile &tile)> apply) {
+    MainQueue::shared().async([weakTile = std::move(tile), generation, apply = std::move(apply)] {
+        auto tile = weakTile.lock();
+        if (tile && tile->loadGeneration() == generation)
+            apply(*tile);
+    });
+}
+
+void MapTile::loadFinished() {
+    map_.tileQuadtree()->setNeedsSelection();
     map_.markAsDirty(false);
+}
+
+void MapTile::showPlaceholder() {
+    mapTileMesh()->setSharedTexture(map_.noTileTexture());
+    rasterImageryState_.loadSucceeded();
 }
 
 void MapTile::loadRasterImagery() {
     if (!rasterImageryState_.beginLoading())
         return;
 
-    if (UserDefaults::standard().boolForKey(BLOCKED_KEY)) {
-        mapTileMesh()->setTexture(map_.noTileTexture());
-        rasterImageryState_.setState(MapTileImageryState::loaded);
-        std::weak_ptr<MapTile> weakTile = weak_from_this();
-        MainQueue::shared().async([weakTile] {
-            if (auto tile = weakTile.lock())
-                tile->applyRasterTexture(tile->map().noTileTexture());
+    if (isRemoteFetchingBlocked(map_.options())) {
+        showPlaceholder();
+        onMainQueue(weak_from_this(), loadGeneration(), [](MapTile &tile) {
+            tile.showPlaceholder();
+            tile.loadFinished();
         });
         return;
     }
 
     if (proxyCoord_) {
         auto proxy = map_.tileQuadtree()->tile(*proxyCoord_, true);
-        std::shared_ptr<Texture> shared = proxy->mapTileMesh()->texture();
-        if (shared) {
-            shared->setRefCount(shared->refCount() + 1);
-            mapTileMesh()->setTexture(shared);
+        if (std::shared_ptr<Texture> shared = proxy->mapTileMesh()->texture()) {
+            mapTileMesh()->setSharedTexture(shared);
             rasterImageryState_.setState(MapTileImageryState::loaded);
-            map_.markAsDirty(false);
+            loadFinished();
         } else {
             proxy->loadRasterImagery();
             rasterImageryState_.setState(MapTileImageryState::notLoaded);
@@ -126,38 +152,13 @@ void MapTile::loadRasterImagery() {
         return;
     }
 
-    MapTileImageCache &cache = map_.tileImageCache();
-    const std::string url = coord_.remoteRasterPath(map_.pixelScale());
-    std::weak_ptr<MapTile> weakTile = weak_from_this();
-    MapRenderer *renderer = map_.renderer();
-    auto task =
-        cache.dataTask(url, [weakTile, renderer](std::shared_ptr<const std::vector<std::uint8_t>> body) {
-            // On the session's queue.
-            auto tile = weakTile.lock();
-            if (!tile)
-                return;
-            if (!body) {
-                tile->rasterImageryState_.cancelNetworkTask(MapTileImageryState::notLoaded);
-                return;
-            }
-            auto texture = Texture::make(renderer, *body, false, true);
-            if (!texture)
-                return; // stays loading until the tile is unloaded
-            MainQueue::shared().async([weakTile, texture] {
-                if (auto tile = weakTile.lock())
-                    tile->applyRasterTexture(texture);
-            });
-        });
-    if (!task) {
-        rasterImageryState_.setState(MapTileImageryState::notLoaded);
-        return;
-    }
-    rasterImageryState_.setNetworkTask(task);
-    task->resume();
+    const MapOptions &options = map_.options();
+    request(ImageryKind::raster, coord_.remoteRasterPath(options, map_.pixelScale()),
+            cacheKey(options.satelliteTileSourceName, coord_.rasterTilePath()));
 }
 
 void MapTile::loadTerrainImagery() {
-    if (!map_.isTerrainEnabled() || !terrainImageryState_.beginLoading())
+    if (!map_.tileQuadtree()->loadsTerrain() || !terrainImageryState_.beginLoading())
         return;
 
     if (terrainProxyCoord_) {
@@ -167,7 +168,7 @@ void MapTile::loadTerrainImagery() {
             mapTileMesh()->setTerrainImage(image);
             mapTileMesh()->rebuildVertices();
             terrainImageryState_.setState(MapTileImageryState::loaded);
-            map_.markAsDirty(false);
+            loadFinished();
         } else {
             proxy->loadTerrainImagery();
             terrainImageryState_.setState(MapTileImageryState::notLoaded);
@@ -175,37 +176,62 @@ void MapTile::loadTerrainImagery() {
         return;
     }
 
-    MapTileImageCache &cache = map_.tileImageCache();
-    const std::string url = coord_.remoteTerrainImagery(map_.pixelScale());
+    const MapOptions &options = map_.options();
+    request(ImageryKind::terrain, coord_.remoteTerrainImagery(options, map_.pixelScale()),
+            cacheKey(options.terrainTileSourceName, coord_.terrainTilePath(options.terrainTileAPIKey)));
+}
+
+void MapTile::request(ImageryKind kind, const std::string &url, const std::string &cacheKey) {
+    MapTileImagery &imagery = this->imagery(kind);
+    const std::uint64_t generation = loadGeneration();
     std::weak_ptr<MapTile> weakTile = weak_from_this();
-    auto task = cache.dataTask(url, [weakTile](std::shared_ptr<const std::vector<std::uint8_t>> body) {
-        auto tile = weakTile.lock();
-        if (!tile)
-            return;
-        if (!body) {
-            tile->terrainImageryState_.cancelNetworkTask(MapTileImageryState::notLoaded);
-            return;
-        }
-        auto decoded = ImageDecoder::decode(*body, false);
-        if (!decoded)
-            return; // stays loading until the tile is unloaded
-        auto image = std::make_shared<const Image>(std::move(*decoded));
-        MainQueue::shared().async([weakTile, image] {
-            auto tile = weakTile.lock();
-            if (!tile)
+    auto task = map_.tileImageCache().dataTask(
+        url, cacheKey, [weakTile, kind, generation](MapTileImageCache::Reply reply) {
+            // On the session's queue: decode here, but touch the map only from the main queue,
+            // where a reply to a load that was cancelled (or whose map is gone) is dropped.
+            if (weakTile.expired())
                 return;
-            tile->mapTileMesh()->setTerrainImage(image);
-            tile->mapTileMesh()->rebuildVertices();
-            tile->terrainImageryState_.cancelNetworkTask(MapTileImageryState::loaded);
-            tile->map().markAsDirty(false);
+            std::shared_ptr<const Image> image;
+            if (reply.body)
+                if (auto decoded = ImageDecoder::decode(*reply.body, kind == ImageryKind::raster))
+                    image = std::make_shared<const Image>(std::move(*decoded));
+            onMainQueue(weakTile, generation, [kind, image, status = reply.statusCode](MapTile &tile) {
+                tile.finishRequest(kind, image, status);
+            });
         });
-    });
     if (!task) {
-        terrainImageryState_.setState(MapTileImageryState::notLoaded);
+        imagery.setState(MapTileImageryState::notLoaded);
         return;
     }
-    terrainImageryState_.setNetworkTask(task);
+    imagery.setNetworkTask(task);
     task->resume();
+}
+
+void MapTile::finishRequest(ImageryKind kind, const std::shared_ptr<const Image> &image, int statusCode) {
+    MapTileQuadtree &quadtree = *map_.tileQuadtree();
+    MapTileImagery &imagery = this->imagery(kind);
+    const bool refused = statusCode == 401 || statusCode == 403;
+    if (kind == ImageryKind::terrain && refused)
+        quadtree.refuseTerrain(statusCode);
+
+    bool applied = false;
+    if (image && !(kind == ImageryKind::terrain && refused)) {
+        if (kind == ImageryKind::raster) {
+            if (auto texture = Texture::make(map_.renderer(), *image, false, true)) {
+                mapTileMesh()->setTexture(texture);
+                applied = true;
+            }
+        } else {
+            mapTileMesh()->setTerrainImage(image);
+            mapTileMesh()->rebuildVertices();
+            applied = true;
+        }
+    }
+    if (applied)
+        imagery.loadSucceeded();
+    else
+        quadtree.scheduleSelection(imagery.loadFailed());
+    loadFinished();
 }
 
 } // namespace qz

@@ -6,8 +6,11 @@
 #include "Tiles/MapTileCoord.h"
 #include "Tiles/MapTileImagery.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace qz {
 
@@ -51,7 +54,8 @@ public:
 
     void loadRasterImagery();
     void loadTerrainImagery();
-    // Releases the mesh (and its share of the texture) and cancels the requests.
+    // Releases the mesh (and its share of the texture) and cancels the requests; replies to them
+    // that arrive later are dropped. A top-level tile loads again when it is next asked to.
     void freeResources();
 
     // Links of the replacement queue, held weakly.
@@ -61,8 +65,25 @@ public:
     void setReplacementPrev(const std::shared_ptr<MapTile> &tile) { replacementPrev_ = tile; }
 
 private:
+    enum class ImageryKind { raster, terrain };
+
     std::shared_ptr<MapTile> child(int dx, int dy);
-    void applyRasterTexture(const std::shared_ptr<class Texture> &texture);
+    MapTileImagery &imagery(ImageryKind kind) {
+        return kind == ImageryKind::raster ? rasterImageryState_ : terrainImageryState_;
+    }
+    void showPlaceholder();
+    // Imagery arrived or a load failed: the next frame chooses the tiles again and draws.
+    void loadFinished();
+    // Loads started since the last freeResources() (which the map's end also calls) carry this.
+    std::uint64_t loadGeneration() const;
+    // Runs `apply` on the main queue unless the tile is gone by then or was unloaded after the
+    // load of `generation` began. Any thread.
+    static void onMainQueue(std::weak_ptr<MapTile> tile, std::uint64_t generation,
+                            std::function<void(MapTile &tile)> apply);
+    // Starts the request; the reply is decoded on the session's queue and applied on the main queue.
+    // The cache key is empty unless the options name the tile source.
+    void request(ImageryKind kind, const std::string &url, const std::string &cacheKey);
+    void finishRequest(ImageryKind kind, const std::shared_ptr<const struct Image> &image, int statusCode);
 
     Map &map_;
     MapTileCoord coord_;
@@ -76,6 +97,7 @@ private:
     MapTileImagery rasterImageryState_;
     MapTileImagery terrainImageryState_;
     std::shared_ptr<MapTileMesh> mapTileMesh_;
+    std::uint64_t loadGeneration_ = 0;
 };
 
 } // namespace qz

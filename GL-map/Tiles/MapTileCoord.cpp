@@ -1,7 +1,7 @@
 #include "Tiles/MapTileCoord.h"
 
+#include "MapOptions.h"
 #include "Math/Projection.h"
-#include "Platform/UserDefaults.h"
 
 namespace qz {
 
@@ -52,26 +52,23 @@ std::array<LatLon, 4> MapTileCoord::corners(const Projection &projection) const 
             projection.metersToLatLon({east, south}), projection.metersToLatLon({west, south})};
 }
 
-void MapTileCoord::registerDefaultSettings() {
-    UserDefaults::standard().registerDefaults({
-        {SATELLITE_ENDPOINT_KEY, std::string("http://127.0.0.1:8765")},
-        {TERRAIN_ENDPOINT_KEY, std::string("http://127.0.0.1:8765")},
-        {TERRAIN_API_KEY_KEY, std::string("Tq7VbWn2KsPdXe4HuJ9c")},
-    });
-}
-
-std::string MapTileCoord::remoteRasterPath(double) const {
-    const std::string endpoint = UserDefaults::standard().stringForKey(SATELLITE_ENDPOINT_KEY).value_or("");
+std::string MapTileCoord::rasterTilePath() const {
     const long long southRow = (1LL << z_) - 1 - y_;
-    return endpoint + "/satTile.jpg?x=" + std::to_string(x_) + "&y=" + std::to_string(southRow) +
+    return "/satTile.jpg?x=" + std::to_string(x_) + "&y=" + std::to_string(southRow) +
            "&z=" + std::to_string(z_);
 }
 
-std::string MapTileCoord::remoteTerrainImagery(double) const {
-    const UserDefaults &defaults = UserDefaults::standard();
-    const std::string endpoint = defaults.stringForKey(TERRAIN_ENDPOINT_KEY).value_or("");
-    return endpoint + "/tiles/terrain-rgb/" + std::to_string(z_) + "/" + std::to_string(x_) + "/" +
-           std::to_string(y_) + ".png?key=" + defaults.stringForKey(TERRAIN_API_KEY_KEY).value_or("");
+std::string MapTileCoord::terrainTilePath(const std::string &apiKey) const {
+    return "/tiles/terrain-rgb/" + std::to_string(z_) + "/" + std::to_string(x_) + "/" + std::to_string(y_) +
+           ".png?key=" + apiKey;
+}
+
+std::string MapTileCoord::remoteRasterPath(const MapOptions &options, double) const {
+    return options.satelliteTileEndpoint + rasterTilePath();
+}
+
+std::string MapTileCoord::remoteTerrainImagery(const MapOptions &options, double) const {
+    return options.terrainTileEndpoint + terrainTilePath(options.terrainTileAPIKey);
 }
 
 } // namespace qz

@@ -12,6 +12,7 @@
 namespace qz {
 
 class Projection;
+struct MapOptions;
 
 // A Web-Mercator tile: column x from the antimeridian, row y from the north edge, zoom z.
 class MapTileCoord {
@@ -26,17 +27,14 @@ public:
     // "[x:3, y:5, z:4]"
     std::string description() const;
 
-    // Settings (user defaults) naming the tile services: base URLs (scheme, host and port) and the
-    // terrain service's key.
-    static constexpr const char *SATELLITE_ENDPOINT_KEY = "satelliteTileEndpoint";
-    static constexpr const char *TERRAIN_ENDPOINT_KEY = "terrainTileEndpoint";
-    static constexpr const char *TERRAIN_API_KEY_KEY = "terrainTileAPIKey";
-    static void registerDefaultSettings();
-
-    // The satellite tile's URL; its row counts from the south edge. The pixel scale changes nothing.
-    std::string remoteRasterPath(double pixelScale) const;
-    // The terrain-RGB tile's URL; its row counts from the north edge, as the coordinate's.
-    std::string remoteTerrainImagery(double pixelScale) const;
+    // The satellite tile's path and query below its service's endpoint; the row counts from the
+    // south edge.
+    std::string rasterTilePath() const;
+    // The terrain-RGB tile's path and query; the row counts from the north edge, as the coordinate's.
+    std::string terrainTilePath(const std::string &apiKey) const;
+    // The full URLs at the options' endpoints. The pixel scale changes nothing.
+    std::string remoteRasterPath(const MapOptions &options, double pixelScale) const;
+    std::string remoteTerrainImagery(const MapOptions &options, double pixelScale) const;
 
     // North-west, north-east, south-west, south-east.
     std::array<MapTileCoord, 4> children() const;

@@ -1,20 +1,27 @@
 #include "Tiles/MapTileImageCache.h"
 
+#include "MapOptions.h"
 #include "Platform/Net/URL.h"
 #include "Platform/Net/URLCache.h"
 #include "Platform/Net/URLSession.h"
 #include "Platform/Net/URLSessionConfiguration.h"
 #include "Platform/Net/URLSessionDataTask.h"
 #include "Platform/Net/URLSessionTaskMetrics.h"
+#include "Support/Log.h"
 
 namespace qz {
 
-std::shared_ptr<MapTileImageCache> MapTileImageCache::make(std::size_t memoryCapacity,
-                                                           std::size_t diskCapacity) {
+std::shared_ptr<MapTileImageCache>
+MapTileImageCache::make(std::size_t memoryCapacity, std::size_t diskCapacity, const MapOptions &options) {
     auto imageCache = std::shared_ptr<MapTileImageCache>(new MapTileImageCache());
-    imageCache->cache_ =
-        std::make_shared<URLCache>(memoryCapacity, diskCapacity, std::filesystem::path(DISK_PATH));
+    std::optional<std::filesystem::path> diskPath;
+    if (!options.cacheDirectory.empty())
+        diskPath = options.cacheDirectory / DISK_PATH;
+    imageCache->cache_ = std::make_shared<URLCache>(memoryCapacity, diskCapacity, diskPath);
     URLSessionConfiguration configuration = URLSessionConfiguration::defaultConfiguration();
+    if (!options.applicationName.empty())
+        configuration.httpAdditionalHeaders.setValue(options.applicationName + " QZMapKit/" QZ_VERSION,
+                                                     "User-Agent");
     configuration.requestCachePolicy = URLRequest::CachePolicy::returnCacheDataElseLoad;
     configuration.urlCache = imageCache->cache_;
     configuration.httpMaximumConnectionsPerHost = 4;
@@ -27,20 +34,28 @@ MapTileImageCache::~MapTileImageCache() {
         session_->invalidateAndCancel();
 }
 
-std::shared_ptr<URLSessionDataTask> MapTileImageCache::dataTask(const std::string &url,
-                                                                Completion completion) {
+std::shared_ptr<URLSessionDataTask>
+MapTileImageCache::dataTask(const std::string &url, const std::string &cacheKey, Completion completion) {
     auto parsed = URL::fromString(url);
     if (!parsed)
         return nullptr;
-    return session_->dataTask(*parsed, [completion = std::move(completion)](
-                                           std::optional<std::vector<std::uint8_t>> data,
-                                           std::optional<HTTPURLResponse>, std::optional<URLError> error) {
-        // The status code is not looked at: an error page that is an image is imagery.
-        if (error || !data || data->empty()) {
-            completion(nullptr);
-            return;
-        }
-        completion(std::make_shared<const std::vector<std::uint8_t>>(std::move(*data)));
+    URLRequest request(*parsed);
+    request.cacheKey = cacheKey;
+    std::weak_ptr<MapTileImageCache> weakSelf = weak_from_this();
+    return session_->dataTask(std::move(request), [weakSelf, completion = std::move(completion)](
+                                                      std::optional<std::vector<std::uint8_t>> data,
+                                                      std::optional<HTTPURLResponse> response,
+                                                      std::optional<URLError> error) {
+        Reply reply;
+        if (response)
+            reply.statusCode = response->statusCode();
+        if (error && error->code != URLError::Code::cancelled)
+            if (auto self = weakSelf.lock(); self && !self->reportedUnreachable_.exchange(true))
+                qzLog("The tile service cannot be reached (" + error->localizedDescription +
+                      "): the globe stays without imagery until it answers");
+        if (!error && data && !data->empty())
+            reply.body = std::make_shared<const std::vector<std::uint8_t>>(std::move(*data));
+        completion(std::move(reply));
     });
 }
 

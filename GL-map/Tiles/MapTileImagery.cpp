@@ -2,6 +2,7 @@
 
 #include "Platform/Net/URLSessionDataTask.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -27,13 +28,35 @@ void MapTileImagery::setState(MapTileImageryState state) {
     locked([this, state] { state_ = state; });
 }
 
-bool MapTileImagery::beginLoading() {
-    return locked([this] {
-        if (state_ != MapTileImageryState::notLoaded)
+bool MapTileImagery::beginLoading(Clock::time_point now) {
+    return locked([this, now] {
+        if (state_ != MapTileImageryState::notLoaded || (failures_ > 0 && now < retryAt_))
             return false;
         state_ = MapTileImageryState::loading;
         return true;
     });
+}
+
+MapTileImagery::Clock::time_point MapTileImagery::loadFailed(Clock::time_point now) {
+    return locked([this, now] {
+        state_ = MapTileImageryState::notLoaded;
+        networkTask_.reset();
+        Clock::duration delay = LONGEST_RETRY_DELAY;
+        if (failures_ < 6)
+            delay = std::min(FIRST_RETRY_DELAY * (1 << failures_), LONGEST_RETRY_DELAY);
+        ++failures_;
+        retryAt_ = now + delay;
+        return retryAt_;
+    });
+}
+
+void MapTileImagery::loadSucceeded() {
+    cancelNetworkTask(MapTileImageryState::loaded);
+    locked([this] { failures_ = 0; });
+}
+
+bool MapTileImagery::awaitsImagery() const {
+    return locked([this] { return state_ == MapTileImageryState::loading || failures_ > 0; });
 }
 
 std::shared_ptr<URLSessionDataTask> MapTileImagery::networkTask() const {

@@ -19,7 +19,8 @@ namespace qz {
 
 namespace {
 
-// Skirts hang this far below the sphere (5000 m), whatever the terrain.
+// Skirts hang this far (5000 m) below their edge vertex: measured from the sphere instead, they
+// would stand up as fences wherever the sea floor lies deeper than that.
 constexpr double SKIRT_DEPTH = 4.0;
 
 double latitudeOf(double y) {
@@ -119,11 +120,12 @@ void MapTileMesh::rebuildVertices() {
                                          terrainMapping.y + terrainMapping.w * v);
             const double lat = latitudeOf(origin.y + v * bounds.size.y);
             const double lon = longitudeOf(origin.x + u * bounds.size.x, half);
-            const Vector3 p = globePoint(lat, lon, EARTH_RADIUS + height * METER_SCALE);
+            const double radius = EARTH_RADIUS + height * METER_SCALE;
+            const Vector3 p = globePoint(lat, lon, radius);
             const auto index = static_cast<std::uint32_t>(grid.size());
             grid.push_back(makeVertex(p, u, v));
             points.push_back(p);
-            const MapTileVertex skirt = makeVertex(globePoint(lat, lon, EARTH_RADIUS - SKIRT_DEPTH), u, v);
+            const MapTileVertex skirt = makeVertex(globePoint(lat, lon, radius - SKIRT_DEPTH), u, v);
             if (r == 0)
                 north.emplace_back(index, skirt);
             if (r == n - 1)
@@ -189,6 +191,14 @@ void MapTileMesh::setTexture(std::shared_ptr<Texture> texture) {
     texture_ = std::move(texture);
 }
 
+void MapTileMesh::setSharedTexture(std::shared_ptr<Texture> texture) {
+    if (texture == texture_)
+        return;
+    if (texture)
+        texture->setRefCount(texture->refCount() + 1);
+    setTexture(std::move(texture));
+}
+
 void MapTileMesh::destroy() {
     releaseTexture();
 }
@@ -211,8 +221,21 @@ void MapTileMesh::uploadVertexData() {
     std::memcpy(uniformBuffer_->contents(), &uniforms_, sizeof uniforms_);
 }
 
+// A tile without imagery shows nothing, unless imagery is on its way (or failed to come): then the
+// globe is drawn opaque underneath rather than letting the stars show through it.
+const Texture *MapTileMesh::textureToDraw() const {
+    if (texture_ && texture_->texture())
+        return texture_.get();
+    auto tile = tile_.lock();
+    const auto &base = map_.tileBaseTexture();
+    if (tile && base && tile->rasterImageryState().awaitsImagery())
+        return base.get();
+    return nullptr;
+}
+
 void MapTileMesh::render(GPURenderCommandEncoder &encoder) {
-    if (indices_.empty() || vertices_.empty() || !texture_ || !texture_->texture())
+    const Texture *texture = textureToDraw();
+    if (indices_.empty() || vertices_.empty() || !texture)
         return;
     uploadVertexData();
     if (!vertexBuffer_)
@@ -220,7 +243,7 @@ void MapTileMesh::render(GPURenderCommandEncoder &encoder) {
     encoder.setVertexBuffer(vertexBuffer_, 0, 0);
     encoder.setVertexBuffer(renderer_->cameraUniformBuffer(), 0, 1);
     encoder.setVertexBuffer(uniformBuffer_, 0, 2);
-    encoder.setFragmentTexture(texture_->texture(), 0);
+    encoder.setFragmentTexture(texture->texture(), 0);
     encoder.setFragmentBuffer(renderer_->cameraUniformBuffer(), 0, 0);
     encoder.setFragmentSamplerState(renderer_->mapTileSamplerState(), 0);
     encoder.drawIndexedPrimitives(GPUPrimitiveType::triangle, indices_.size(), GPUIndexType::uint32,

@@ -33,8 +33,12 @@ public:
     void uploadVertexData() override;
     void render(GPURenderCommandEncoder &commandEncoder) override;
 
-    // Replaces the raster texture, giving up this mesh's share of the previous one.
+    // Replaces the raster texture, giving up this mesh's share of the previous one. The mesh takes
+    // over the share the new texture was made with.
     void setTexture(std::shared_ptr<Texture> texture);
+    // The same for a texture that others hold too (an ancestor's imagery, the placeholder): the
+    // mesh takes a share of its own.
+    void setSharedTexture(std::shared_ptr<Texture> texture);
     const std::shared_ptr<Texture> &texture() const { return texture_; }
     void setTerrainImage(std::shared_ptr<const Image> image) { terrainImage_ = std::move(image); }
     const std::shared_ptr<const Image> &terrainImage() const { return terrainImage_; }
@@ -47,6 +51,7 @@ public:
 
 private:
     void releaseTexture();
+    const Texture *textureToDraw() const;
 
     Map &map_;
     std::weak_ptr<MapTile> tile_;

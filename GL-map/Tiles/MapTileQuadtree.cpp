@@ -83,9 +83,28 @@ bool MapTileQuadtree::isVisible(const MapTile &tile) const {
         tile.coord().boundingSphere(*map_.projection()));
 }
 
+bool MapTileQuadtree::loadsTerrain() const {
+    return map_.isTerrainEnabled() && !terrainRefused_ && !map_.options().terrainTileEndpoint.empty();
+}
+
+void MapTileQuadtree::refuseTerrain(int statusCode) {
+    if (std::exchange(terrainRefused_, true))
+        return;
+    qzLog("The terrain service refused the key (HTTP " + std::to_string(statusCode) +
+          "): the globe stays flat for this session");
+}
+
 void MapTileQuadtree::update() {
     const auto &sceneState = map_.camera().sceneState();
-    if (!sceneState || !sceneState->cameraDirty)
+    if (!sceneState)
+        return;
+    bool due = needsSelection_.exchange(false) || sceneState->cameraDirty;
+    const Clock::time_point now = Clock::now();
+    while (!scheduledSelections_.empty() && *scheduledSelections_.begin() <= now) {
+        scheduledSelections_.erase(scheduledSelections_.begin());
+        due = true;
+    }
+    if (!due)
         return;
     replacementQueue_.setLastBeforeStartOfFrame(replacementQueue_.head());
     newTileRenderList_.clear();
@@ -96,10 +115,14 @@ void MapTileQuadtree::update() {
         else
             replacementQueue_.markTileRendered(tile);
     }
-    mutex_.sync([this] {
+    const bool changed = mutex_.sync([this] {
+        const bool differs = tileRenderList_ != newTileRenderList_;
         tileRenderList_ = std::move(newTileRenderList_);
         newTileRenderList_.clear();
+        return differs;
     });
+    if (changed)
+        map_.setNeedsRedraw(true);
     if (!tileRenderList_.empty())
         replacementQueue_.trimTiles(MAXIMUM_TILES);
 }

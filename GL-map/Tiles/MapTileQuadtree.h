@@ -4,8 +4,11 @@
 #include "Tiles/MapTileCoord.h"
 #include "Tiles/MapTileReplacementQueue.h"
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -46,8 +49,23 @@ public:
     const std::vector<std::shared_ptr<MapTile>> &topLevelTiles() const { return topLevelTiles_; }
     MapTileReplacementQueue &replacementQueue() { return replacementQueue_; }
 
-    // The per-frame traversal; does nothing in frames whose camera did not change.
+    using Clock = std::chrono::steady_clock;
+
+    // The per-frame traversal. It runs in frames whose camera changed, after a tile load finished
+    // and when a failed load may be tried again; other frames leave everything as it is.
     void update();
+    // A tile load finished (any thread): the next frame chooses the tiles again, so that a still
+    // camera refines too.
+    void setNeedsSelection() { needsSelection_.store(true); }
+    bool needsSelection() const { return needsSelection_.load(); }
+    // The first frame at or after `time` chooses the tiles again. Main thread.
+    void scheduleSelection(Clock::time_point time) { scheduledSelections_.insert(time); }
+    // Whether tiles take terrain heights: the map's switch is on, a terrain service is named and
+    // it has not refused us.
+    bool loadsTerrain() const;
+    // The terrain service refused the key: no more terrain requests for the life of the map, and
+    // tiles refine on their imagery alone. Says so once.
+    void refuseTerrain(int statusCode);
     // Whether any tile in memory is waiting for imagery.
     bool isLoadingAnyTile() const;
     // A copy of the last traversal's tiles.
@@ -75,6 +93,9 @@ private:
     std::map<int, int> zoomMap_;
     std::map<int, int> terrainZoomMap_;
     MapTileReplacementQueue replacementQueue_;
+    std::atomic<bool> needsSelection_{false};
+    std::set<Clock::time_point> scheduledSelections_;
+    bool terrainRefused_ = false;
 };
 
 } // namespace qz

@@ -9,11 +9,13 @@ SatelliteTileService::SatelliteTileService(const StandinConfig &config)
     : TileService(config.cacheDirectory.empty() ? std::filesystem::path()
                                                 : config.cacheDirectory / "satellite-v1",
                   "image/jpeg", "jpg"),
-      imagery_(SatelliteImagery::load(config.satelliteImagePath())) {
-    if (!imagery_)
-        qzLog("standin: no satellite imagery at " + config.satelliteImagePath().string() +
-              " (run scripts/fetch-data.sh); " + std::string(PATH) + " answers 503");
-}
+      imagery_([path = config.satelliteImagePath()] {
+          std::shared_ptr<const SatelliteImagery> imagery = SatelliteImagery::load(path);
+          if (!imagery)
+              qzLog("standin: no satellite imagery at " + path.string() + " (run scripts/fetch-data.sh); " +
+                    std::string(PATH) + " answers 503");
+          return imagery;
+      }) {}
 
 StandinResponse SatelliteTileService::respond(const StandinRequest &request) {
     if (auto refusal = refuseMethod(request))
@@ -21,16 +23,17 @@ StandinResponse SatelliteTileService::respond(const StandinRequest &request) {
     TileParseResult parsed = parseSatelliteTileQuery(request);
     if (auto *error = std::get_if<StandinResponse>(&parsed))
         return std::move(*error);
-    if (!imagery_)
-        return StandinResponse::text(503, "satellite imagery is not available on this server");
     const TileAddress tile = std::get<TileAddress>(parsed);
-    return serveTile(tile, [&] { return renderTile(tile); });
+    return serveTile(
+        tile, [this] { return hasImagery(); }, [&] { return renderTile(tile); },
+        "satellite imagery is not available on this server");
 }
 
 std::vector<uint8_t> SatelliteTileService::renderTile(const TileAddress &tile) const {
-    if (!imagery_)
+    const SatelliteImagery *imagery = imagery_.get();
+    if (!imagery)
         return {};
-    return ImageEncoder::encodeJPEG(imagery_->renderTile(tile), JPEG_QUALITY);
+    return ImageEncoder::encodeJPEG(imagery->renderTile(tile), JPEG_QUALITY);
 }
 
 } // namespace qz

@@ -14,10 +14,10 @@ public:
     static constexpr std::string_view PATH = "/satTile.jpg";
     static constexpr int JPEG_QUALITY = 85;
 
-    // Loads the imagery now; without it the service answers 503.
+    // The imagery is loaded when the first tile is made; without it the service answers 503.
     explicit SatelliteTileService(const StandinConfig &config);
 
-    bool hasImagery() const { return imagery_ != nullptr; }
+    bool hasImagery() const { return imagery_.get() != nullptr; }
 
     bool matches(std::string_view path) const override { return path == PATH; }
     StandinResponse respond(const StandinRequest &request) override;
@@ -26,7 +26,7 @@ public:
     std::vector<uint8_t> renderTile(const TileAddress &tile) const;
 
 private:
-    std::shared_ptr<const SatelliteImagery> imagery_;
+    LazySource<SatelliteImagery> imagery_;
 };
 
 } // namespace qz

@@ -8,11 +8,17 @@ namespace qz {
 // The engine's default terrain key, so that an unconfigured engine and stand-in agree.
 inline constexpr const char *DEFAULT_TERRAIN_KEY = "Tq7VbWn2KsPdXe4HuJ9c";
 
+// The port a program's embedded stand-in asks for first: a steady port keeps tile URLs, and with
+// them the program's cached tiles, the same from run to run.
+inline constexpr int EMBEDDED_STANDIN_PORT = 8765;
+
 struct StandinConfig {
     // Loopback only unless asked: the stand-in is for this machine.
     std::string bindAddress = "127.0.0.1";
     // 0 takes a free port.
     int port = 0;
+    // When `port` is taken (another copy of the program, say), take a free one instead of failing.
+    bool anyPortWhenTaken = false;
     // The folder scripts/fetch-data.sh fills (npm/ and deb/ below it).
     std::filesystem::path dataDirectory = defaultDataDirectory();
     // Finished tiles; empty turns the disk cache off.

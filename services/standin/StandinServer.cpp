@@ -93,6 +93,8 @@ bool StandinServer::start() {
     int port = config_.port == 0
                    ? server.bind_to_any_port(config_.bindAddress)
                    : (server.bind_to_port(config_.bindAddress, config_.port) ? config_.port : -1);
+    if (port <= 0 && config_.port != 0 && config_.anyPortWhenTaken)
+        port = server.bind_to_any_port(config_.bindAddress);
     if (port <= 0) {
         qzLog("standin: cannot listen on " + config_.bindAddress + ":" + std::to_string(config_.port));
         return false;

@@ -9,11 +9,13 @@ TerrainTileService::TerrainTileService(const StandinConfig &config)
     : TileService(config.cacheDirectory.empty() ? std::filesystem::path()
                                                 : config.cacheDirectory / "terrain-rgb-v1",
                   "image/png", "png"),
-      key_(config.terrainKey), grid_(ElevationGrid::load(config.elevationPath())) {
-    if (!grid_)
-        qzLog("standin: no elevation grid at " + config.elevationPath().string() +
-              " (run scripts/fetch-data.sh); " + std::string(PATH_PREFIX) + " answers 503");
-}
+      key_(config.terrainKey), grid_([path = config.elevationPath()] {
+          std::shared_ptr<const ElevationGrid> grid = ElevationGrid::load(path);
+          if (!grid)
+              qzLog("standin: no elevation grid at " + path.string() + " (run scripts/fetch-data.sh); " +
+                    std::string(PATH_PREFIX) + " answers 503");
+          return grid;
+      }) {}
 
 StandinResponse TerrainTileService::respond(const StandinRequest &request) {
     if (auto refusal = refuseMethod(request))
@@ -28,16 +30,17 @@ StandinResponse TerrainTileService::respond(const StandinRequest &request) {
     TileParseResult parsed = parseTerrainTilePath(std::string_view(request.path).substr(PATH_PREFIX.size()));
     if (auto *error = std::get_if<StandinResponse>(&parsed))
         return std::move(*error);
-    if (!grid_)
-        return StandinResponse::text(503, "elevation data is not available on this server");
     const TileAddress tile = std::get<TileAddress>(parsed);
-    return serveTile(tile, [&] { return renderTile(tile); });
+    return serveTile(
+        tile, [this] { return hasElevation(); }, [&] { return renderTile(tile); },
+        "elevation data is not available on this server");
 }
 
 std::vector<uint8_t> TerrainTileService::renderTile(const TileAddress &tile) const {
-    if (!grid_)
+    const ElevationGrid *grid = grid_.get();
+    if (!grid)
         return {};
-    return ImageEncoder::encodeFastPNG(grid_->renderTerrainTile(tile));
+    return ImageEncoder::encodeFastPNG(grid->renderTerrainTile(tile));
 }
 
 } // namespace qz

@@ -15,11 +15,11 @@ class TerrainTileService : public TileService {
 public:
     static constexpr std::string_view PATH_PREFIX = "/tiles/terrain-rgb/";
 
-    // Loads the elevation grid now; without it the service answers 503. An empty key in the
-    // configuration accepts every request.
+    // The elevation grid is loaded when the first tile is made; without it the service answers
+    // 503. An empty key in the configuration accepts every request.
     explicit TerrainTileService(const StandinConfig &config);
 
-    bool hasElevation() const { return grid_ != nullptr; }
+    bool hasElevation() const { return grid_.get() != nullptr; }
 
     bool matches(std::string_view path) const override { return path.starts_with(PATH_PREFIX); }
     StandinResponse respond(const StandinRequest &request) override;
@@ -29,7 +29,7 @@ public:
 
 private:
     std::string key_;
-    std::shared_ptr<const ElevationGrid> grid_;
+    LazySource<ElevationGrid> grid_;
 };
 
 } // namespace qz

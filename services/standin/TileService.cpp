@@ -14,8 +14,9 @@ std::optional<StandinResponse> TileService::refuseMethod(const StandinRequest &r
     return response;
 }
 
-StandinResponse TileService::serveTile(const TileAddress &tile,
-                                       const std::function<std::vector<uint8_t>()> &render) {
+StandinResponse TileService::serveTile(const TileAddress &tile, const std::function<bool()> &hasSource,
+                                       const std::function<std::vector<uint8_t>()> &render,
+                                       std::string_view unavailable) {
     std::string key = std::to_string(tile.z) + "/" + std::to_string(tile.x) + "/" + std::to_string(tile.y) +
                       "." + extension_;
     StandinResponse response;
@@ -27,6 +28,8 @@ StandinResponse TileService::serveTile(const TileAddress &tile,
         response.headers.emplace_back(CACHE_STATUS_HEADER, "hit");
         return response;
     }
+    if (!hasSource())
+        return StandinResponse::text(503, unavailable);
     std::vector<uint8_t> encoded = render();
     ++tilesRendered_;
     if (encoded.empty())

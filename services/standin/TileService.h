@@ -8,11 +8,33 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qz {
+
+// Source data (imagery, elevation) that a service loads when it first has a tile to make, not
+// when it starts: a program whose tiles all come from caches never pays for it. Thread-safe.
+template <class T>
+class LazySource {
+public:
+    using Loader = std::function<std::shared_ptr<const T>()>;
+    explicit LazySource(Loader load) : load_(std::move(load)) {}
+
+    // Null when the data cannot be had.
+    const T *get() const {
+        std::call_once(loaded_, [this] { data_ = load_(); });
+        return data_.get();
+    }
+
+private:
+    Loader load_;
+    mutable std::once_flag loaded_;
+    mutable std::shared_ptr<const T> data_;
+};
 
 // What the tile services share: GET only, tiles made on first request and then read from the
 // disk cache, long client-side caching of the tiles and none of the refusals.
@@ -35,8 +57,11 @@ protected:
     static std::optional<StandinResponse> refuseMethod(const StandinRequest &request);
 
     // The tile from disk, or render() made, stored and sent; render() returns the encoded
-    // image, empty when encoding failed.
-    StandinResponse serveTile(const TileAddress &tile, const std::function<std::vector<uint8_t>()> &render);
+    // image, empty when encoding failed. A tile to make without source data (asked of
+    // hasSource() only then) is a 503 with `unavailable`.
+    StandinResponse serveTile(const TileAddress &tile, const std::function<bool()> &hasSource,
+                              const std::function<std::vector<uint8_t>()> &render,
+                              std::string_view unavailable);
 
 private:
     TileDiskCache diskCache_;

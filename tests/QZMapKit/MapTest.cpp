@@ -69,14 +69,36 @@ TEST_F(MapFixture, FramesRunWithoutDrawRequests) {
     EXPECT_EQ(delegate->cameraUpdates, 2);
 }
 
-TEST_F(MapFixture, MarkAsDirtyFromAnotherThreadRunsOnTheMainThread) {
+// Another thread never waits for the main thread (which may itself be waiting for that thread at
+// shutdown): its requests are flags for the next frame, its selection one main-queue block.
+TEST_F(MapFixture, OtherThreadsNeverWaitForTheMainThread) {
+    map.update(1.0 / 30);
     map.setNeedsRedraw(false);
-    std::thread worker([this] { map.markAsDirty(true); });
-    // The worker blocks until the main thread has run its request.
-    while (!map.needsRedraw())
-        MainQueue::shared().waitForWork(std::chrono::milliseconds(10)), MainQueue::shared().drain();
-    worker.join();
-    EXPECT_TRUE(map.camera().dirtyMatrices());
+    auto marker = std::make_shared<Marker>("a", LatLon(1, 2));
+    // Joined while the main queue is not served: a request that waited for it would hang here.
+    std::thread([this, marker] {
+        map.markAsDirty(true);
+        map.setSelectedMarker(marker);
+    }).join();
+    EXPECT_TRUE(map.needsRedraw());
+    EXPECT_EQ(map.selectedMarker(), nullptr) << "selected on the main thread, not yet";
+    MainQueue::shared().drain();
+    EXPECT_EQ(map.selectedMarker(), marker);
+    EXPECT_TRUE(marker->selected());
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"will none", "did a"}));
+    const int updates = delegate->cameraUpdates;
+    map.update(1.0 / 30);
+    EXPECT_EQ(delegate->cameraUpdates, updates + 1) << "the camera change is picked up by the next frame";
+}
+
+TEST(MapLifetimeTest, ASelectionPostedForAMapThatIsGoneDoesNothing) {
+    auto delegate = std::make_shared<RecordingDelegate>();
+    {
+        Map map(delegate, 640, 480);
+        std::thread([&map] { map.setSelectedMarker(std::make_shared<Marker>("a", LatLon(1, 2))); }).join();
+    }
+    MainQueue::shared().drain();
+    EXPECT_TRUE(delegate->calls.empty());
 }
 
 TEST_F(MapFixture, SelectionSequence) {

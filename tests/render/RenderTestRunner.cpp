@@ -8,14 +8,12 @@
 #include "Platform/Image/ImageDecoder.h"
 #include "Platform/Image/ImageEncoder.h"
 #include "Platform/MapSnapshotter.h"
-#include "Platform/UserDefaults.h"
 #include "Renderer/Entities/Atmosphere.h"
 #include "Renderer/Entities/Skybox.h"
 #include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/Sprite.h"
 #include "Renderer/Texture.h"
 #include "StandinServer.h"
-#include "Tiles/MapTileCoord.h"
 #include "Tiles/PoleCapMesh.h"
 
 #include <cstdio>
@@ -132,6 +130,8 @@ int main(int argc, char **argv) {
     try {
         // Scenes with tiles get them from a stand-in service on loopback.
         std::unique_ptr<qz::StandinServer> standin;
+        // Without tiles the map names no tile service: no tile asks for imagery or draws anything.
+        qz::MapOptions options;
         const bool tiles = scene->value("tiles", false);
         if (tiles) {
             qz::StandinConfig config;
@@ -141,17 +141,13 @@ int main(int argc, char **argv) {
                 std::cerr << "render test: the stand-in tile service did not start\n";
                 return 1;
             }
-            for (const char *key :
-                 {qz::MapTileCoord::SATELLITE_ENDPOINT_KEY, qz::MapTileCoord::TERRAIN_ENDPOINT_KEY})
-                qz::UserDefaults::standard().setVolatileValue(standin->url(), key);
-        } else {
-            // No tile requests at all: every tile shows nothing until it has imagery.
-            qz::UserDefaults::standard().setVolatileValue(std::string("unused:"),
-                                                          qz::MapTileCoord::SATELLITE_ENDPOINT_KEY);
+            options.satelliteTileEndpoint = standin->url();
+            options.terrainTileEndpoint = standin->url();
+            options.terrainTileAPIKey = standin->config().terrainKey;
         }
         const auto size = scene->value("size", std::vector<int>{256, 256});
         std::string error;
-        auto snapshotter = qz::MapSnapshotter::create(size.at(0), size.at(1), error);
+        auto snapshotter = qz::MapSnapshotter::create(size.at(0), size.at(1), error, options);
         if (!snapshotter) {
             std::cerr << "render test: " << error << "\n";
             return 1;

@@ -365,6 +365,12 @@ TEST(StandinServerLifecycle, TakesAFreePortRefusesATakenOneAndStopsCleanly) {
     config.port = first.port();
     StandinServer second(config);
     EXPECT_FALSE(second.start());
+    // Unless told to take any free port then, as embedded stand-ins are.
+    config.anyPortWhenTaken = true;
+    StandinServer third(config);
+    ASSERT_TRUE(third.start());
+    EXPECT_NE(third.port(), first.port());
+    EXPECT_GT(third.port(), 0);
 
     int port = first.port();
     first.stop();

@@ -1,12 +1,11 @@
 // qzmap-render: draws the globe without a window and writes the frame as a PNG.
 
+#include "EmbeddedStandin.h"
 #include "Map.h"
 #include "Math/Constants.h"
 #include "Platform/Image/ImageEncoder.h"
 #include "Platform/MapSnapshotter.h"
-#include "Platform/UserDefaults.h"
-#include "StandinServer.h"
-#include "Tiles/MapTileCoord.h"
+#include "Platform/Net/URLCache.h"
 #include "Tiles/MapTileImageCache.h"
 
 #include <charconv>
@@ -33,8 +32,6 @@ struct Options {
     std::string terrainKey;
     std::string output = "qzmap-render.png";
 };
-
-constexpr int EMBEDDED_STANDIN_PORT = 8765;
 
 const char *const USAGE = R"(Usage: qzmap-render [options]
 Draws the globe headless (EGL, OpenGL ES 3.1) and writes the frame as a PNG.
@@ -167,31 +164,21 @@ int main(int argc, char **argv) {
         return 2;
 
     // Without configured services a stand-in on loopback serves the tiles.
-    qz::UserDefaults &defaults = qz::UserDefaults::standard();
-    std::unique_ptr<qz::StandinServer> standin;
-    if (options->tilesURL.empty() || options->terrainURL.empty()) {
-        // A steady port keeps tile URLs, and so the disk cache's entries, the same from run to run.
-        qz::StandinConfig config;
-        config.port = EMBEDDED_STANDIN_PORT;
-        standin = qz::StandinServer::startEmbedded(config);
-        if (!standin) {
-            config.port = 0;
-            standin = qz::StandinServer::startEmbedded(config);
-        }
-        if (!standin) {
-            std::cerr << "qzmap-render: the stand-in tile service did not start\n";
-            return 1;
-        }
+    qz::MapOptions mapOptions;
+    mapOptions.satelliteTileEndpoint = options->tilesURL;
+    mapOptions.terrainTileEndpoint = options->terrainURL;
+    mapOptions.terrainTileAPIKey = options->terrainKey;
+    mapOptions.cacheDirectory = qz::URLCache::userCacheDirectory() / "qzmap-render";
+    mapOptions.applicationName = "qzmap-render";
+    bool failed = false;
+    const auto standin = qz::serveEmptyTileEndpoints(mapOptions, failed);
+    if (failed) {
+        std::cerr << "qzmap-render: the stand-in tile service did not start\n";
+        return 1;
     }
-    defaults.setVolatileValue(options->tilesURL.empty() ? standin->url() : options->tilesURL,
-                              qz::MapTileCoord::SATELLITE_ENDPOINT_KEY);
-    defaults.setVolatileValue(options->terrainURL.empty() ? standin->url() : options->terrainURL,
-                              qz::MapTileCoord::TERRAIN_ENDPOINT_KEY);
-    if (!options->terrainKey.empty())
-        defaults.setVolatileValue(options->terrainKey, qz::MapTileCoord::TERRAIN_API_KEY_KEY);
 
     std::string error;
-    auto snapshotter = qz::MapSnapshotter::create(options->width, options->height, error);
+    auto snapshotter = qz::MapSnapshotter::create(options->width, options->height, error, mapOptions);
     if (!snapshotter) {
         std::cerr << "qzmap-render: " << error << "\n";
         return 1;

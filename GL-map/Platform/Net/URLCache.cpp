@@ -298,15 +298,15 @@ private:
 };
 
 std::shared_ptr<URLCache> URLCache::shared() {
-    static auto cache = std::make_shared<URLCache>(512 * 1024, 10 * 1024 * 1024, "URLCache");
+    static auto cache = std::make_shared<URLCache>(512 * 1024, 0);
     return cache;
 }
 
-std::filesystem::path URLCache::defaultDirectory() {
+std::filesystem::path URLCache::userCacheDirectory() {
     // Per the XDG base directory rules a relative path in the variable is ignored.
     if (const char *cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-        return std::filesystem::path(cache) / "quorza3d";
-    return homeDirectory() / ".cache" / "quorza3d";
+        return cache;
+    return homeDirectory() / ".cache";
 }
 
 URLCache::URLCache(std::size_t memoryCapacity, std::size_t diskCapacity,
@@ -314,7 +314,7 @@ URLCache::URLCache(std::size_t memoryCapacity, std::size_t diskCapacity,
     : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity) {
     if (!diskPath)
         return;
-    diskDirectory_ = diskPath->is_absolute() ? *diskPath : defaultDirectory() / *diskPath;
+    diskDirectory_ = diskPath->is_absolute() ? *diskPath : userCacheDirectory() / *diskPath;
     database_ = std::make_unique<Database>(*diskDirectory_ / "Cache.db");
     database_->trim(diskCapacity_);
 }
@@ -322,7 +322,7 @@ URLCache::URLCache(std::size_t memoryCapacity, std::size_t diskCapacity,
 URLCache::~URLCache() = default;
 
 std::optional<CachedURLResponse> URLCache::cachedResponse(const URLRequest &request) {
-    const std::string &key = request.url.absoluteString();
+    const std::string &key = request.cacheKeyOrURL();
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto found = memoryIndex_.find(key); found != memoryIndex_.end()) {
         memory_.splice(memory_.begin(), memory_, found->second);
@@ -342,7 +342,7 @@ void URLCache::storeCachedResponse(const CachedURLResponse &cachedResponse, cons
     using StoragePolicy = CachedURLResponse::StoragePolicy;
     if (cachedResponse.storagePolicy == StoragePolicy::notAllowed)
         return;
-    const std::string &key = request.url.absoluteString();
+    const std::string &key = request.cacheKeyOrURL();
     std::size_t cost = cachedResponse.cost();
     std::lock_guard<std::mutex> lock(mutex_);
     storeInMemory(key, cachedResponse, cost);
@@ -357,9 +357,9 @@ void URLCache::storeCachedResponse(const CachedURLResponse &cachedResponse, cons
 
 void URLCache::removeCachedResponse(const URLRequest &request) {
     std::lock_guard<std::mutex> lock(mutex_);
-    removeFromMemory(request.url.absoluteString());
+    removeFromMemory(request.cacheKeyOrURL());
     if (database_)
-        database_->remove(request.url.absoluteString());
+        database_->remove(request.cacheKeyOrURL());
 }
 
 void URLCache::removeAllCachedResponses() {

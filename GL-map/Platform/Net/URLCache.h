@@ -21,12 +21,13 @@ namespace qz {
 // database can be had at all the cache works from memory alone. Neither is ever fatal.
 class URLCache {
 public:
-    // The cache of the default session configuration: 512 KiB of memory, 10 MiB on disk.
+    // The cache of the default session configuration: 512 KiB of memory, nothing on disk (a
+    // program that wants a disk cache names its folder).
     static std::shared_ptr<URLCache> shared();
-    // $XDG_CACHE_HOME/quorza3d (~/.cache/quorza3d when the variable is unset).
-    static std::filesystem::path defaultDirectory();
+    // $XDG_CACHE_HOME (~/.cache when the variable is unset).
+    static std::filesystem::path userCacheDirectory();
 
-    // A relative diskPath is a directory under defaultDirectory(); without one the cache keeps
+    // A relative diskPath is a directory under userCacheDirectory(); without one the cache keeps
     // nothing on disk.
     URLCache(std::size_t memoryCapacity, std::size_t diskCapacity,
              std::optional<std::filesystem::path> diskPath = std::nullopt);

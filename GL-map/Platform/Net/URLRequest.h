@@ -4,6 +4,7 @@
 #include "Platform/Net/URL.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qz {
@@ -39,6 +40,11 @@ struct URLRequest {
     std::string httpMethod = "GET";
     HTTPHeaderFields allHTTPHeaderFields;
     std::vector<std::uint8_t> httpBody;
+    // What a URL cache keeps the response under; the URL when empty. Lets a caller whose service
+    // moves between addresses keep its cached responses.
+    std::string cacheKey;
+
+    const std::string &cacheKeyOrURL() const { return cacheKey.empty() ? url.absoluteString() : cacheKey; }
 };
 
 } // namespace qz

@@ -11,8 +11,8 @@
 #include "Platform/Gestures/PinchGestureRecognizer.h"
 #include "Platform/Gestures/RotationGestureRecognizer.h"
 #include "Platform/Gestures/TwoFingerDragGestureRecognizer.h"
-#include "Platform/UserDefaults.h"
 #include "Renderer/Entities/SphereMesh.h"
+#include "Tiles/BlockedFetchOptions.h"
 
 #include <chrono>
 #include <cmath>
@@ -71,14 +71,11 @@ protected:
         ASSERT_TRUE(context_) << error;
         device_ = GPUDevice::createWithCurrentContext();
         ASSERT_TRUE(device_);
-        // No tile requests leave the test.
-        UserDefaults::standard().setVolatileValue(true, "kHasBeenBlockedFromRemoteTileFetches");
     }
     static void TearDownTestSuite() {
         device_->performDeferredWork();
         device_.reset();
         context_.reset();
-        UserDefaults::standard().removeVolatileValue("kHasBeenBlockedFromRemoteTileFetches");
     }
 
     void SetUp() override { makeView(WIDTH, HEIGHT, 1); }
@@ -90,7 +87,8 @@ protected:
     void makeView(double width, double height, double pixelScale) {
         mapView.reset();
         gpuView = std::make_shared<GPUView>(device_, 1, 1);
-        mapView = QZMapView::create(gpuView, width, height, pixelScale);
+        // No tile requests leave the test.
+        mapView = QZMapView::create(gpuView, width, height, pixelScale, blockedFetchOptions());
     }
 
     static inline std::unique_ptr<EGLHeadlessContext> context_;

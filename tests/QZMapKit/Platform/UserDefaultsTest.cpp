@@ -132,7 +132,7 @@ TEST(UserDefaultsPathTest, StandardFileFollowsTheConfigHome) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.configHome);
         setenv("XDG_CONFIG_HOME", c.configHome, 1);
-        EXPECT_EQ(UserDefaults::standardFilePath(), c.expected);
+        EXPECT_EQ(UserDefaults::standardFilePath("quorza3d"), c.expected);
     }
     if (previous)
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);

@@ -1,7 +1,7 @@
 #include "Tiles/MapTileMesh.h"
 #include "Map.h"
+#include "MapOptions.h"
 #include "Math/Constants.h"
-#include "Platform/UserDefaults.h"
 #include "Renderer/GPUMapFixture.h"
 #include "Renderer/Texture.h"
 #include "Tiles/HeightMap.h"
@@ -83,23 +83,36 @@ TEST_F(MapTileMeshTest, FlatGridOnTheSphereWithSkirtsBelow) {
     EXPECT_LT(mesh->rectangle().south, mesh->rectangle().north);
 }
 
-TEST_F(MapTileMeshTest, TerrainRaisesTheGrid) {
+// Skirts hang a fixed depth below their own edge vertex, also where the sea floor lies deeper
+// than the skirt depth (they must never stand up above the surface as fences).
+TEST_F(MapTileMeshTest, TerrainRaisesTheGridAndItsSkirts) {
+    struct Case {
+        double metres;
+        std::uint8_t r, g, b; // (metres + 10000) / 0.1, big-endian
+    };
+    const Case cases[] = {{1000, 0x01, 0xAD, 0xB0}, {-8000, 0x00, 0x4E, 0x20}};
     map().setTerrainEnabled(true);
-    auto tile = quadtree->tile(MapTileCoord(2049, 1362, 12), true);
-    // 1000 m everywhere: (1000 + 10000) / 0.1 = 110000 = 0x01ADB0.
-    Image image{4, 4, std::vector<std::uint8_t>(64)};
-    for (int i = 0; i < 16; ++i) {
-        std::uint8_t *p = &image.pixels[i * 4];
-        p[0] = 0x01, p[1] = 0xAD, p[2] = 0xB0, p[3] = 255;
-    }
-    tile->mapTileMesh()->setTerrainImage(std::make_shared<const Image>(image));
-    tile->mapTileMesh()->rebuildVertices();
-    const MapTileVertex &v = tile->mapTileMesh()->vertices()[0];
-    const double r =
-        Vector3(double(v.positionHigh.x) + v.positionLow.x, double(v.positionHigh.y) + v.positionLow.y,
-                double(v.positionHigh.z) + v.positionLow.z)
+    auto radius = [](const MapTileVertex &v) {
+        return Vector3(double(v.positionHigh.x) + v.positionLow.x, double(v.positionHigh.y) + v.positionLow.y,
+                       double(v.positionHigh.z) + v.positionLow.z)
             .length();
-    EXPECT_NEAR(r, EARTH_RADIUS + 1000 * METER_SCALE, 1e-6);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.metres);
+        auto tile = quadtree->tile(MapTileCoord(2049, 1362, 12), true);
+        Image image{4, 4, std::vector<std::uint8_t>(64)};
+        for (int i = 0; i < 16; ++i) {
+            std::uint8_t *p = &image.pixels[i * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        }
+        tile->mapTileMesh()->setTerrainImage(std::make_shared<const Image>(image));
+        tile->mapTileMesh()->rebuildVertices();
+        const auto &vertices = tile->mapTileMesh()->vertices();
+        const double surface = EARTH_RADIUS + c.metres * METER_SCALE;
+        EXPECT_NEAR(radius(vertices[0]), surface, 1e-6);
+        // The first skirt vertex hangs from grid vertex 0 (north-west corner, north edge).
+        EXPECT_NEAR(radius(vertices[400]), surface - 4, 1e-6);
+    }
     map().setTerrainEnabled(false);
 }
 
@@ -129,19 +142,14 @@ TEST_F(MapTileMeshTest, PoleCapsFanFromThePoleToTheRing) {
 }
 
 TEST(MapTileCoordURLTest, RasterRowsCountFromTheSouth) {
-    UserDefaults::standard().setVolatileValue(std::string("https://tiles.example"),
-                                              MapTileCoord::SATELLITE_ENDPOINT_KEY);
-    UserDefaults::standard().setVolatileValue(std::string("https://terrain.example"),
-                                              MapTileCoord::TERRAIN_ENDPOINT_KEY);
-    UserDefaults::standard().setVolatileValue(std::string("Tq7VbWn2KsPdXe4HuJ9c"),
-                                              MapTileCoord::TERRAIN_API_KEY_KEY);
+    MapOptions options;
+    options.satelliteTileEndpoint = "https://tiles.example";
+    options.terrainTileEndpoint = "https://terrain.example";
+    options.terrainTileAPIKey = "Tq7VbWn2KsPdXe4HuJ9c";
     const MapTileCoord coord(3, 1, 2);
-    EXPECT_EQ(coord.remoteRasterPath(2), "https://tiles.example/satTile.jpg?x=3&y=2&z=2");
-    EXPECT_EQ(coord.remoteTerrainImagery(2),
+    EXPECT_EQ(coord.remoteRasterPath(options, 2), "https://tiles.example/satTile.jpg?x=3&y=2&z=2");
+    EXPECT_EQ(coord.remoteTerrainImagery(options, 2),
               "https://terrain.example/tiles/terrain-rgb/2/3/1.png?key=Tq7VbWn2KsPdXe4HuJ9c");
-    for (const char *key : {MapTileCoord::SATELLITE_ENDPOINT_KEY, MapTileCoord::TERRAIN_ENDPOINT_KEY,
-                            MapTileCoord::TERRAIN_API_KEY_KEY})
-        UserDefaults::standard().removeVolatileValue(key);
 }
 
 } // namespace

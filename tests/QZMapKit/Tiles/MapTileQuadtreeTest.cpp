@@ -1,9 +1,9 @@
 #include "Map.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/MapSnapshotter.h"
-#include "Platform/UserDefaults.h"
 
 #include "Renderer/Texture.h"
+#include "Tiles/BlockedFetchOptions.h"
 #include "Tiles/MapTile.h"
 #include "Tiles/MapTileMesh.h"
 #include "Tiles/MapTileQuadtree.h"
@@ -16,29 +16,25 @@ namespace {
 // Each test gets a map of its own, since tiles find each other through their map's quadtree.
 class MapTileQuadtreeTest : public testing::Test {
 protected:
-    void SetUp() override {
-        UserDefaults::standard().setVolatileValue(true, "kHasBeenBlockedFromRemoteTileFetches");
-        freshQuadtree();
-    }
+    void SetUp() override { freshQuadtree(); }
     void TearDown() override {
-        UserDefaults::standard().removeVolatileValue("kHasBeenBlockedFromRemoteTileFetches");
         MainQueue::shared().drain();
         snapshotter.reset();
     }
-    void freshQuadtree() {
+    void freshQuadtree(MapOptions options = blockedFetchOptions()) {
         MainQueue::shared().drain();
         snapshotter.reset();
         std::string error;
-        snapshotter = MapSnapshotter::create(320, 240, error);
+        snapshotter = MapSnapshotter::create(320, 240, error, std::move(options));
         ASSERT_TRUE(snapshotter) << error;
         quadtree = map().tileQuadtree();
     }
     Map &map() { return snapshotter->map(); }
-    // One camera-dirty frame: the camera's update runs the traversal.
+    // One camera-dirty frame, which runs the traversal.
     void traverse(const LatLon &target, double height) {
         map().camera().lookAt(LatLon(target.lat(), target.lon(), height));
         map().camera().setDirtyMatrices(true);
-        map().camera().update(1.0 / 30);
+        map().update(1.0 / 30);
         MainQueue::shared().drain();
     }
     std::vector<std::string> renderKeys() {
@@ -122,13 +118,32 @@ TEST_F(MapTileQuadtreeTest, NeverRefinesPastLevelFifteenAndKeepsFiftyTiles) {
               quadtree->replacementQueue().count());
 }
 
+// Finished loads choose the tiles again, so a view nobody moves still fills in with finer tiles.
+TEST_F(MapTileQuadtreeTest, StillCameraRefinesAsLoadsFinish) {
+    traverse(LatLon(40, -30), 4000);
+    auto keys = renderKeys();
+    ASSERT_NE(std::find(keys.begin(), keys.end(), "0/0/1"), keys.end());
+    ASSERT_TRUE(quadtree->needsSelection());
+    map().update(1.0 / 30);
+    ASSERT_FALSE(map().camera().sceneState()->cameraDirty);
+    keys = renderKeys();
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "0/0/1"), keys.end());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "1/1/2"), keys.end());
+    EXPECT_TRUE(map().needsRedraw());
+}
+
 TEST_F(MapTileQuadtreeTest, FramesWithoutCameraChangesLeaveEverythingAlone) {
     traverse(LatLon(40, -30), 4000);
+    while (quadtree->needsSelection()) {
+        map().update(1.0 / 30);
+        MainQueue::shared().drain();
+    }
     const auto before = renderKeys();
     const auto head = quadtree->replacementQueue().head();
     map().camera().lookAt(LatLon(-40, 100, 4000));
     map().camera().setDirtyMatrices(false);
-    map().camera().update(1.0 / 30);
+    ASSERT_FALSE(quadtree->needsSelection());
+    map().update(1.0 / 30);
     ASSERT_FALSE(map().camera().sceneState()->cameraDirty);
     EXPECT_EQ(renderKeys(), before);
     EXPECT_EQ(quadtree->replacementQueue().head(), head);
@@ -182,24 +197,42 @@ TEST_F(MapTileQuadtreeTest, BlockedFetchesShowThePlaceholderAtOnce) {
     EXPECT_FALSE(tile->hasMesh());
 }
 
+// The placeholder is shared by every blocked tile and held by the map: a tile that unloads gives
+// up its own share only, never the texture the others still show.
+TEST_F(MapTileQuadtreeTest, UnloadingAPlaceholderTileLeavesTheOthersTheirs) {
+    const auto &placeholder = map().noTileTexture();
+    const int mapShare = placeholder->refCount();
+    std::vector<std::shared_ptr<MapTile>> tiles;
+    for (int x = 0; x < 3; ++x) {
+        tiles.push_back(quadtree->tile(MapTileCoord(x, 0, 3), true));
+        tiles.back()->loadRasterImagery();
+    }
+    MainQueue::shared().drain();
+    EXPECT_EQ(placeholder->refCount(), mapShare + 3);
+    tiles[0]->freeResources();
+    EXPECT_EQ(placeholder->refCount(), mapShare + 2);
+    ASSERT_TRUE(placeholder->texture()) << "still shown by two tiles";
+    EXPECT_EQ(tiles[1]->mapTileMesh()->texture()->texture(), placeholder->texture());
+}
+
 TEST_F(MapTileQuadtreeTest, ProxyTilesShareTheAncestorsTexture) {
+    MapOptions options;
+    options.satelliteTileEndpoint = "not a url";
+    freshQuadtree(options);
     auto parent = quadtree->tile(MapTileCoord(20, 11, 5), true);
     auto child = quadtree->tile(MapTileCoord(41, 22, 6), true);
-    UserDefaults::standard().removeVolatileValue("kHasBeenBlockedFromRemoteTileFetches");
-    UserDefaults::standard().setVolatileValue(std::string("not a url"), MapTileCoord::SATELLITE_ENDPOINT_KEY);
     child->loadRasterImagery();
     EXPECT_EQ(child->rasterImageryState().state(), MapTileImageryState::notLoaded)
         << "the proxy had nothing, so its load started instead";
     EXPECT_EQ(parent->rasterImageryState().state(), MapTileImageryState::notLoaded)
         << "its URL does not parse";
 
-    parent->mapTileMesh()->setTexture(map().noTileTexture());
+    parent->mapTileMesh()->setSharedTexture(map().noTileTexture());
     const int before = map().noTileTexture()->refCount();
     child->loadRasterImagery();
     EXPECT_EQ(child->rasterImageryState().state(), MapTileImageryState::loaded);
     EXPECT_EQ(child->mapTileMesh()->texture(), map().noTileTexture());
     EXPECT_EQ(map().noTileTexture()->refCount(), before + 1);
-    UserDefaults::standard().removeVolatileValue(MapTileCoord::SATELLITE_ENDPOINT_KEY);
 }
 
 } // namespace

@@ -14,7 +14,7 @@ TEST(CommandLineTest, ParsesKnownOptionsAndRejectsTheRest) {
         std::string errorPart;
     };
     const Case cases[] = {
-        {{}, true, false, 90, ""},
+        {{}, true, false, 3, ""},
         {{"--headless", "--frames", "5"}, true, true, 5, ""},
         {{"--frames"}, false, false, 0, "needs a number"},
         {{"--frames", "0"}, false, false, 0, "positive whole number"},

@@ -1,9 +1,7 @@
 #include "Platform/HeadlessSession.h"
 
 #include "Platform/Image/ImageDecoder.h"
-#include "Platform/UserDefaults.h"
 #include "StandinServer.h"
-#include "Tiles/MapTileCoord.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,13 +21,9 @@ protected:
     static void SetUpTestSuite() {
         standin_ = qz::StandinServer::startEmbedded();
         ASSERT_TRUE(standin_);
-        qz::UserDefaults::standard().setVolatileValue(standin_->url(),
-                                                      qz::MapTileCoord::SATELLITE_ENDPOINT_KEY);
+        options_.satelliteTileEndpoint = standin_->url();
     }
-    static void TearDownTestSuite() {
-        qz::UserDefaults::standard().removeVolatileValue(qz::MapTileCoord::SATELLITE_ENDPOINT_KEY);
-        standin_.reset();
-    }
+    static void TearDownTestSuite() { standin_.reset(); }
 
     void SetUp() override {
         directory = fs::temp_directory_path() / ("quorza3d-headless-" + std::to_string(::getpid()));
@@ -38,13 +32,14 @@ protected:
     void TearDown() override { fs::remove_all(directory); }
 
     static inline std::unique_ptr<qz::StandinServer> standin_;
+    static inline qz::MapOptions options_;
     fs::path directory;
 };
 
 TEST_F(HeadlessSessionTest, WritesTheGlobeAtTheStartViewAndPrintsWhere) {
     const fs::path output = directory / "nested" / "globe.png";
     std::ostringstream out, err;
-    ASSERT_EQ(HeadlessSession(3, output).run(out, err), 0) << err.str();
+    ASSERT_EQ(HeadlessSession(3, output, options_).run(out, err), 0) << err.str();
     EXPECT_EQ(out.str(), output.string() + "\n");
     EXPECT_EQ(err.str(), "");
 
@@ -68,7 +63,7 @@ TEST_F(HeadlessSessionTest, SaysWhenThePictureCannotBeWritten) {
     const fs::path blocker = directory / "file";
     std::ofstream(blocker) << "not a folder";
     std::ostringstream out, err;
-    EXPECT_EQ(HeadlessSession(1, blocker / "globe.png").run(out, err), 1);
+    EXPECT_EQ(HeadlessSession(1, blocker / "globe.png", options_).run(out, err), 1);
     EXPECT_EQ(out.str(), "");
     const std::string message = err.str();
     EXPECT_NE(message.find("cannot write"), std::string::npos) << message;

@@ -2,7 +2,6 @@
 
 #include "Platform/UserDefaults.h"
 #include "StandinServer.h"
-#include "Tiles/MapTileCoord.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +13,6 @@ namespace quorza {
 namespace {
 
 namespace fs = std::filesystem;
-using qz::MapTileCoord;
 
 TEST(TileEndpointsTest, StartsTheStandinOnlyForServicesNamedNowhere) {
     const std::string STANDIN = "standin";
@@ -64,7 +62,7 @@ TEST(TileEndpointsTest, StartsTheStandinOnlyForServicesNamedNowhere) {
         const fs::path settings = directory / "settings.json";
         if (c.settingsFile)
             std::ofstream(settings) << c.settingsFile;
-        qz::UserDefaults defaults(settings);
+        auto defaults = std::make_shared<qz::UserDefaults>(settings);
         std::string error, message;
         const auto commandLine = CommandLine::parse(c.arguments, error);
         ASSERT_TRUE(commandLine) << error;
@@ -76,17 +74,47 @@ TEST(TileEndpointsTest, StartsTheStandinOnlyForServicesNamedNowhere) {
         if (endpoints.standin()) {
             EXPECT_TRUE(endpoints.standin()->isRunning());
             EXPECT_EQ(endpoints.standin()->config().terrainKey, c.standinKey);
+            // A steady port keeps the tile URLs of one run like the last one's.
+            EXPECT_EQ(endpoints.standin()->config().port, qz::EMBEDDED_STANDIN_PORT);
             EXPECT_EQ(standinURL.rfind("http://127.0.0.1:", 0), 0u) << standinURL;
         }
-        EXPECT_EQ(defaults.stringForKey(MapTileCoord::SATELLITE_ENDPOINT_KEY),
-                  c.satellite == STANDIN ? standinURL : c.satellite);
-        EXPECT_EQ(defaults.stringForKey(MapTileCoord::TERRAIN_ENDPOINT_KEY),
-                  c.terrain == STANDIN ? standinURL : c.terrain);
+        const qz::MapOptions &options = endpoints.mapOptions();
+        EXPECT_EQ(options.satelliteTileEndpoint, c.satellite == STANDIN ? standinURL : c.satellite);
+        EXPECT_EQ(options.terrainTileEndpoint, c.terrain == STANDIN ? standinURL : c.terrain);
+        // The stand-in's tiles are cached under its name, not its port; real services under their URL.
+        EXPECT_EQ(options.satelliteTileSourceName, c.satellite == STANDIN ? "standin:" : "");
+        EXPECT_EQ(options.terrainTileSourceName, c.terrain == STANDIN ? "standin:" : "");
+        EXPECT_EQ(options.terrainTileAPIKey, c.standinKey.empty() ? qz::DEFAULT_TERRAIN_KEY : c.standinKey);
+        EXPECT_EQ(options.userDefaults, defaults);
         // Command-line and stand-in values are for this run only.
         std::ifstream file(settings);
         const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_EQ(stored, c.settingsFile ? c.settingsFile : "");
     }
+    fs::remove_all(directory);
+}
+
+// Settings are edited by hand: values of the wrong kind, or no web address, are passed over with
+// one line, and the built-in service serves the globe instead.
+TEST(TileEndpointsTest, UnusableSettingsLeaveTheStandinInCharge) {
+    const fs::path directory =
+        fs::temp_directory_path() / ("quorza3d-bad-endpoints-" + std::to_string(::getpid()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    std::ofstream(directory / "settings.json")
+        << R"({"satelliteTileEndpoint": 42, "terrainTileEndpoint": "tiles.example", "terrainTileAPIKey": [1]})";
+    auto defaults = std::make_shared<qz::UserDefaults>(directory / "settings.json");
+    std::string error, message;
+    const auto commandLine = CommandLine::parse({}, error);
+    ASSERT_TRUE(commandLine) << error;
+
+    const TileEndpoints endpoints = TileEndpoints::configure(*commandLine, defaults, message);
+    ASSERT_TRUE(endpoints.standin());
+    EXPECT_EQ(endpoints.mapOptions().satelliteTileEndpoint, endpoints.standin()->url());
+    EXPECT_EQ(endpoints.mapOptions().terrainTileEndpoint, endpoints.standin()->url());
+    EXPECT_EQ(endpoints.mapOptions().terrainTileAPIKey, qz::DEFAULT_TERRAIN_KEY);
+    EXPECT_NE(message.find("'tiles.example'"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
     fs::remove_all(directory);
 }
 

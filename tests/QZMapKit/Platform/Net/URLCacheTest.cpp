@@ -115,14 +115,33 @@ TEST(URLCacheTest, WithoutAUsableDirectoryItKeepsToMemory) {
     EXPECT_EQ(cache.currentDiskUsage(), 0u);
 }
 
+// A service that moves to another port keeps its entries when requests name a cache key.
+TEST(URLCacheTest, RequestsWithACacheKeyShareEntriesWhateverTheirURL) {
+    test::TemporaryDirectory directory;
+    auto keyed = [](const std::string &url) {
+        URLRequest keyedRequest(URL::fromString(url).value());
+        keyedRequest.cacheKey = "standin:/satTile.jpg?x=1&y=2&z=3";
+        return keyedRequest;
+    };
+    {
+        URLCache cache(1 << 20, 1 << 20, directory.path());
+        cache.storeCachedResponse(response(1), keyed("http://127.0.0.1:8765/satTile.jpg?x=1&y=2&z=3"));
+    }
+    URLCache cache(1 << 20, 1 << 20, directory.path());
+    EXPECT_TRUE(cache.cachedResponse(keyed("http://127.0.0.1:40123/satTile.jpg?x=1&y=2&z=3")));
+    EXPECT_FALSE(cache.cachedResponse(
+        URLRequest(URL::fromString("http://127.0.0.1:8765/satTile.jpg?x=1&y=2&z=3").value())))
+        << "unkeyed requests go by their URL";
+}
+
 TEST(URLCacheTest, RelativeDiskPathsLiveUnderTheCacheHome) {
     test::TemporaryDirectory directory;
     const char *previous = std::getenv("XDG_CACHE_HOME");
     std::string saved = previous ? previous : "";
     setenv("XDG_CACHE_HOME", directory.path().c_str(), 1);
     {
-        URLCache cache(0, 1 << 20, "com.fenwyck.MapTileImageCache");
-        EXPECT_EQ(cache.diskDirectory(), directory.path() / "quorza3d" / "com.fenwyck.MapTileImageCache");
+        URLCache cache(0, 1 << 20, "tiles");
+        EXPECT_EQ(cache.diskDirectory(), directory.path() / "tiles");
         EXPECT_TRUE(std::filesystem::exists(*cache.diskDirectory() / "Cache.db"));
     }
     if (previous)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace qz {
+
+class UserDefaults;
+
+// Everything a map takes from its host when it is created: where its imagery comes from, where it
+// keeps what it fetched, and the settings store it shares with the host. The engine reads no
+// configuration of its own; a map made with the defaults fetches nothing and keeps nothing on disk.
+struct MapOptions {
+    // Base URLs (scheme, host and port) of the satellite and terrain tile services; empty for none.
+    std::string satelliteTileEndpoint;
+    std::string terrainTileEndpoint;
+    std::string terrainTileAPIKey;
+
+    // Names the tile cache keys its entries by instead of the endpoints, so that a service that
+    // moves (a stand-in on another port) keeps its cached tiles; empty: the endpoint itself.
+    std::string satelliteTileSourceName;
+    std::string terrainTileSourceName;
+
+    // The folder of the on-disk tile cache; empty: tiles are cached in memory only.
+    std::filesystem::path cacheDirectory;
+    // The host program's name; tile requests carry it in their User-Agent.
+    std::string applicationName;
+
+    // The host's settings store; the engine reads "kHasBeenBlockedFromRemoteTileFetches" from it.
+    // None: fetching is never blocked.
+    std::shared_ptr<UserDefaults> userDefaults;
+};
+
+} // namespace qz
