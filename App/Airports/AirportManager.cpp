@@ -103,9 +103,18 @@ void AirportManager::loadAirports(std::string_view json) {
         if (!airport)
             continue;
         const std::string iata = *airport->iata;
-        airports_[iata] = airport;
-        if (hasGeometry(iata))
-            airportsWithGeometry_.push_back(std::move(airport));
+        auto &stored = airports_[iata];
+        if (hasGeometry(iata)) {
+            // A repeated code replaces its airport in place: two airports loading one plan under one
+            // mesh id would remove each other's plan.
+            const auto previous =
+                std::find(airportsWithGeometry_.begin(), airportsWithGeometry_.end(), stored);
+            if (stored && previous != airportsWithGeometry_.end())
+                *previous = airport;
+            else
+                airportsWithGeometry_.push_back(airport);
+        }
+        stored = std::move(airport);
     }
 }
 
