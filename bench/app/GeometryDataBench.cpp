@@ -33,23 +33,26 @@ std::unique_ptr<qz::MapSnapshotter> headlessMap(benchmark::State &state) {
     return snapshotter;
 }
 
-// One encoder's worth of work; the GPU is waited for outside the timing.
-void encode(benchmark::State &state, qz::Map &map, const std::function<void(qz::GPURenderCommandEncoder &)> &work) {
+// One encoder's worth of work; inside the timing loop the GPU is waited for outside the timing.
+void encode(benchmark::State *timing, qz::Map &map,
+            const std::function<void(qz::GPURenderCommandEncoder &)> &work) {
     auto commandBuffer = map.renderer()->commandQueue()->commandBuffer();
     auto encoder = commandBuffer->renderCommandEncoder(*map.view()->currentRenderPassDescriptor());
     work(*encoder);
     encoder->endEncoding();
     commandBuffer->commit();
-    state.PauseTiming();
+    if (timing)
+        timing->PauseTiming();
     commandBuffer->waitUntilCompleted();
-    state.ResumeTiming();
+    if (timing)
+        timing->ResumeTiming();
 }
 
 std::vector<std::shared_ptr<qz::Polyline>> loadBorders(qz::Map &map) {
-    return {quorza::GEOJSONHelper::loadBoundaryPolyline(map, qz::Bundle::main(), "us-states", "us-state-boundaries",
-                                                        BORDER_COLOR),
-            quorza::GEOJSONHelper::loadBoundaryPolyline(map, qz::Bundle::main(), "countries", "world-boundaries",
-                                                        BORDER_COLOR)};
+    return {quorza::GEOJSONHelper::loadBoundaryPolyline(map, qz::Bundle::main(), "us-states",
+                                                        "us-state-boundaries", BORDER_COLOR),
+            quorza::GEOJSONHelper::loadBoundaryPolyline(map, qz::Bundle::main(), "countries",
+                                                        "world-boundaries", BORDER_COLOR)};
 }
 
 // Reading, parsing and building (the first draw builds and uploads) both border files.
@@ -61,7 +64,7 @@ void BM_BuildBorderPolylines(benchmark::State &state) {
     std::size_t vertices = 0;
     for (auto _ : state) {
         const auto borders = loadBorders(map);
-        encode(state, map, [&borders](qz::GPURenderCommandEncoder &encoder) {
+        encode(&state, map, [&borders](qz::GPURenderCommandEncoder &encoder) {
             for (const auto &polyline : borders)
                 polyline->render(encoder);
         });
@@ -83,9 +86,9 @@ void BM_EncodeBorderPolylines(benchmark::State &state) {
         for (const auto &polyline : borders)
             polyline->render(encoder);
     };
-    encode(state, map, drawBorders);
+    encode(nullptr, map, drawBorders);
     for (auto _ : state)
-        encode(state, map, drawBorders);
+        encode(&state, map, drawBorders);
 }
 BENCHMARK(BM_EncodeBorderPolylines)->Unit(benchmark::kMicrosecond);
 
@@ -96,12 +99,13 @@ void BM_LoadAirportPlan(benchmark::State &state, const char *iata) {
         return;
     qz::Map &map = snapshotter->map();
     for (auto _ : state) {
-        auto plan = quorza::OSMVectorDataHelper::loadAirportGeometry(map, *map.projection(), iata, qz::Bundle::main());
+        auto plan = quorza::OSMVectorDataHelper::loadAirportGeometry(map, *map.projection(), iata,
+                                                                     qz::Bundle::main());
         if (!plan) {
             state.SkipWithError("no plan in the program's resources");
             return;
         }
-        encode(state, map, [&plan](qz::GPURenderCommandEncoder &encoder) { plan->render(encoder); });
+        encode(&state, map, [&plan](qz::GPURenderCommandEncoder &encoder) { plan->render(encoder); });
     }
 }
 BENCHMARK_CAPTURE(BM_LoadAirportPlan, ATL, "ATL")->Unit(benchmark::kMillisecond);

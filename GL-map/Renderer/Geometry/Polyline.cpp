@@ -108,14 +108,21 @@ void Polyline::buildGeometry() {
     vertices_.clear();
     data_.clear();
     indices_.clear();
+    std::vector<DensePoints> strings;
+    std::size_t totalPoints = 0;
+    for (std::size_t k = 0; k < std::min(coordinates_.size(), colors_.size()); ++k) {
+        strings.push_back(
+            interpolateCoordinates(coordinates_[k], colors_[k], INTERPOLATION_DISTANCE_THRESHOLD));
+        totalPoints += strings.back().positions.size();
+    }
+    // Border files run to a hundred thousand points: grow the arrays once.
+    vertices_.reserve(4 * totalPoints);
+    indices_.reserve(6 * totalPoints);
     std::vector<Vector3> allPositions;
-    std::vector<std::vector<LatLon>> denseCoordinates;
-    std::vector<std::vector<Color>> denseColors;
+    allPositions.reserve(totalPoints);
+
     std::uint32_t base = 0;
-    const std::size_t strings = std::min(coordinates_.size(), colors_.size());
-    for (std::size_t k = 0; k < strings; ++k) {
-        DensePoints dense =
-            interpolateCoordinates(coordinates_[k], colors_[k], INTERPOLATION_DISTANCE_THRESHOLD);
+    for (const DensePoints &dense : strings) {
         const auto count = static_cast<std::ptrdiff_t>(dense.positions.size());
         auto clamp = [count](std::ptrdiff_t i) {
             return static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, count - 1));
@@ -137,11 +144,15 @@ void Polyline::buildGeometry() {
         }
         base += 4 * static_cast<std::uint32_t>(count);
         allPositions.insert(allPositions.end(), dense.positions.begin(), dense.positions.end());
-        denseCoordinates.push_back(std::move(dense.coordinates));
-        denseColors.push_back(std::move(dense.colors));
     }
 
     if (extrusionEnabled_) {
+        std::vector<std::vector<LatLon>> denseCoordinates;
+        std::vector<std::vector<Color>> denseColors;
+        for (DensePoints &dense : strings) {
+            denseCoordinates.push_back(std::move(dense.coordinates));
+            denseColors.push_back(std::move(dense.colors));
+        }
         extrusionMesh_ = std::make_shared<PolylineExtrusionMesh>(
             map_, projection_, std::move(denseCoordinates), std::move(denseColors));
         extrusionMesh_->setAlpha(extrusionAlpha_);
