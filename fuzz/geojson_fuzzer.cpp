@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto boundaries =
         quorza::GEOJSONHelper::readBoundaries(std::string_view(reinterpret_cast<const char *>(data), size));
-    if (boundaries.status == quorza::GEOJSONHelper::Boundaries::Status::unreadable && boundaries.error.empty())
+    if (boundaries.status == quorza::GEOJSONHelper::Boundaries::Status::unreadable &&
+        boundaries.error.empty())
         __builtin_trap();
     return 0;
 }
