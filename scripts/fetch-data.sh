@@ -40,11 +40,28 @@ fetch_deb() {
   echo "fetch-data: $package"
 }
 
+# The aircraft models (AC3D) and the one livery of each that tools/models converts. GPL data: it is
+# converted on this machine at build time and never committed.
+aircraft=usr/share/games/flightgear/AI/Aircraft
+AIRCRAFT_FILES=(
+  $aircraft/A332/Models/A332.ac $aircraft/A332/Textures/default/A332-tex.png
+  $aircraft/A380/Models/388.ac $aircraft/A380/Textures/Default/388-tex.png
+  $aircraft/738/Models/737-800.ac $aircraft/738/Textures/default/738-tex.png
+  $aircraft/747/Models/744.ac $aircraft/747/Textures/Default/744-tex.png
+  $aircraft/787/Models/789.ac $aircraft/787/Textures/Default/789-tex.png
+  $aircraft/DH4/Models/DH4.ac $aircraft/DH4/Textures/Default/DH4-tex.png
+  $aircraft/c172/Models/c172p.ac $aircraft/c172/Textures/c-fgfs/c172p-01.rgb
+  $aircraft/c172/Textures/c-fgfs/c172p-02.rgb
+  $aircraft/Citation-Bravo/Models/bravo.ac $aircraft/Citation-Bravo/Models/Paint1.png
+  $aircraft/Citation-Bravo/Models/Paint2.png $aircraft/Citation-Bravo/Models/transparent.png
+)
+
 # The pinned sources. Each later resource generator reads its files from the cache.
 SOURCES=(
   "fetch_npm @cesium/engine 26.6.0"
   "fetch_npm three-globe 2.45.6"
   "fetch_deb ferret-datasets usr/share/ferret-vis/data/etopo5.cdf"
+  "fetch_deb flightgear-data-ai ${AIRCRAFT_FILES[*]}"
 )
 # Airports, airport runways and borders for the program's resources.
 SOURCES+=(

@@ -13,6 +13,8 @@ PACKAGES=(
   # platform layers: HTTP, disk cache, JSON, image codecs
   libcurl4-openssl-dev libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
+  # the aircraft model generator (mesh simplification) and its tests (OBJ reader)
+  libmeshoptimizer-dev libtinyobjloader-dev
   # the desktop program
   qt6-base-dev libqt6opengl6-dev libgl-dev
   # a real window in tests: a virtual X server, synthetic input and screenshots

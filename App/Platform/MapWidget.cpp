@@ -33,11 +33,6 @@ namespace quorza {
 
 namespace {
 constexpr int FRAME_INTERVAL_MS = 33; // 30 frames a second
-// A wheel burst is one pinch: it ends after this long without wheel events, and zoom momentum
-// then carries on as after lifting two fingers.
-constexpr int WHEEL_BURST_GAP_MS = 150;
-// One wheel notch (120 eighths of a degree) zooms by this factor.
-constexpr double ZOOM_PER_NOTCH = 1.25;
 // A right-drag is read as tilt or rotation once it has moved this far (pixels in points).
 constexpr double DRAG_DECISION_DISTANCE = 4;
 // A horizontal drag across the whole view turns the globe by half a turn.
@@ -76,7 +71,7 @@ MapWidget::MapWidget(QWidget *parent)
     frameTimer_.start();
 
     wheelEndTimer_.setSingleShot(true);
-    wheelEndTimer_.setInterval(WHEEL_BURST_GAP_MS);
+    wheelEndTimer_.setInterval(WheelZoom::BURST_GAP_MS);
     connect(&wheelEndTimer_, &QTimer::timeout, this, &MapWidget::endWheelPinch);
 
     // Work queued for the main thread (tile imagery, mostly) runs from the Qt event loop.
@@ -388,24 +383,15 @@ void MapWidget::wheelEvent(QWheelEvent *event) {
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0)
         return;
-    qz::PinchGestureRecognizer &pinch = mapView_->pinchGestureRecognizer();
-    const qz::Vector2 location = toVector(event->position());
     lastWheelTime_ = seconds();
-    if (!pinch.isDirect()) {
-        wheelScale_ = 1;
-        pinch.beginDirectGesture(location, lastWheelTime_);
-        if (!pinch.isDirect())
-            return; // fingers are on the screen
-    }
-    wheelScale_ *= std::pow(ZOOM_PER_NOTCH, notches);
-    pinch.updateDirect(wheelScale_, location, lastWheelTime_);
+    wheelZoom_.scroll(mapView_->pinchGestureRecognizer(), notches, toVector(event->position()),
+                      lastWheelTime_);
     wheelEndTimer_.start();
 }
 
 void MapWidget::endWheelPinch() {
-    // Ended at the last wheel event's time, so the burst's speed carries on as momentum.
-    if (mapView_ && mapView_->pinchGestureRecognizer().isDirect())
-        mapView_->pinchGestureRecognizer().endDirectGesture(lastWheelTime_);
+    if (mapView_)
+        wheelZoom_.endBurst(mapView_->pinchGestureRecognizer(), lastWheelTime_);
 }
 
 void MapWidget::handleNativeGesture(QNativeGestureEvent *event) {

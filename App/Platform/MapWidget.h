@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Camera/MapCameraState.h"
+#include "Platform/WheelZoom.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
@@ -82,7 +83,7 @@ private:
     MouseDrag mouseDrag_ = MouseDrag::none;
     Qt::MouseButton dragButton_ = Qt::NoButton;
     QPointF pressPosition_;
-    double wheelScale_ = 1;
+    WheelZoom wheelZoom_;
     double lastWheelTime_ = 0;
     double nativeScale_ = 1;
     double nativeRotation_ = 0;

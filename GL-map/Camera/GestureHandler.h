@@ -33,6 +33,9 @@ public:
     void setGestures(Gestures gestures) { gestures_ = std::move(gestures); }
 
     virtual void handle() {}
+    // Called instead of handle() when the gesture ends or is cancelled while gestures are disabled:
+    // lets go of what the gesture holds (other recognisers it switched off) without moving the camera.
+    virtual void abandon() {}
 
 protected:
     MapCamera &camera() const;

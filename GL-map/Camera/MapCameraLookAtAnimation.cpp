@@ -31,7 +31,8 @@ MapCameraLookAtAnimation::createRevertAnimation(MapCamera &camera) const {
 
 void MapCameraLookAtAnimation::update(MapCamera &camera, double, double deltaTime) {
     timeElapsed_ += deltaTime;
-    if (timeElapsed_ > duration_) {
+    // A zero duration is over at once, also in a frame that advanced no time (which would be 0/0).
+    if (timeElapsed_ > duration_ || duration_ <= 0) {
         camera.cancelAnimation(false);
         if (completion_)
             completion_();

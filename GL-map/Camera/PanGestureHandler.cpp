@@ -5,12 +5,18 @@
 #include "Map.h"
 #include "Platform/Gestures/PanGestureRecognizer.h"
 
+#include <algorithm>
+
 namespace qz {
 
 namespace {
 constexpr double SPEED_SCALE = 0.75;
 constexpr double MIN_MOMENTUM_SPEED = 0.1;
 constexpr double MOMENTUM_FRICTION = 0.92;
+// The momentum turns the globe by its speed times the whole drag's rotation each frame; the first
+// frame's turn is held to this (radians), so that a long fast drag coasts on a little instead of
+// spinning the globe round. Friction makes the whole coast 1 / (1 - friction) times as much.
+constexpr double MAX_MOMENTUM_STEP = 1 * DEG2RAD;
 } // namespace
 
 PanGestureHandler::PanGestureHandler(Map &map, std::shared_ptr<PanGestureRecognizer> recognizer)
@@ -81,8 +87,11 @@ void PanGestureHandler::ended(const Vector2 &location) {
         momentumCalculator_.add(location, now());
         const double speed = momentumCalculator_.velocity().length() * SPEED_SCALE;
         if (speed > MIN_MOMENTUM_SPEED) {
-            camera().setAnimation(std::make_shared<MapCameraMomentumAnimation>(
-                speed, Quaternion::getRotation(startCartesian_, previousCartesian_), MOMENTUM_FRICTION));
+            const Quaternion rotation = Quaternion::getRotation(startCartesian_, previousCartesian_);
+            const double dragAngle = rotation.toAxisAngle().w;
+            const double velocity = dragAngle > 0 ? std::min(speed, MAX_MOMENTUM_STEP / dragAngle) : speed;
+            camera().setAnimation(
+                std::make_shared<MapCameraMomentumAnimation>(velocity, rotation, MOMENTUM_FRICTION));
         }
     }
     isValid_ = false;

@@ -34,7 +34,8 @@ private:
 
     bool inertiaEnabled_ = true;
     bool isValid_ = false;
-    MomentumCalculator<Vector2> momentumCalculator_{0.04};
+    // Up to about 5000 points a second.
+    MomentumCalculator<Vector2> momentumCalculator_{0.04, 3};
     Vector2 startTouchPosition_;
     Vector2 previousTouchPosition_;
     Quaternion previousQuaternion_ = Quaternion::identity();

@@ -34,6 +34,9 @@ void PinchGestureHandler::handle() {
     case GestureRecognizerState::ended:
         ended();
         break;
+    case GestureRecognizerState::cancelled:
+        isValid_ = false;
+        break;
     default:
         break;
     }
@@ -45,11 +48,14 @@ void PinchGestureHandler::began(const Vector2 &location) {
     startHeightAboveEarth_ = camera.heightAboveEarth();
     isValid_ = false;
     momentumCalculator_.clear();
-    if (const std::optional<Vector3> hit = globePointAt(location)) {
+    const std::optional<Vector3> hit = globePointAt(location);
+    if (hit)
         startCartesian_ = *hit;
-        isValid_ = true;
+    isAnchored_ = hit.has_value();
+    // Fingers need the globe between them; a wheel zooms wherever the pointer is.
+    isValid_ = isAnchored_ || pinchRecognizer_->isDirect();
+    if (isValid_)
         camera.cancelAnimation(false);
-    }
 }
 
 void PinchGestureHandler::changed(const Vector2 &location) {
@@ -67,7 +73,19 @@ void PinchGestureHandler::changed(const Vector2 &location) {
         camera.setTilt((1 - t) * camera.tilt());
     }
 
-    // Keep the globe point that was between the fingers under their centroid.
+    if (isAnchored_)
+        keepAnchorUnder(location);
+
+    // The made-up fingers of a direct pinch say nothing about a rotation.
+    if (!pinchRecognizer_->isDirect()) {
+        if (auto rotation = std::dynamic_pointer_cast<RotationGestureHandler>(gesture("rotation")))
+            rotation->update(location, pinchRecognizer_->location(0));
+    }
+    map().markAsDirty(true);
+}
+
+void PinchGestureHandler::keepAnchorUnder(const Vector2 &location) {
+    MapCamera &camera = this->camera();
     const Quaternion current = camera.transform()->rot();
     camera.transform()->setRot(startQuaternion_);
     camera.updateMatrices();
@@ -75,10 +93,6 @@ void PinchGestureHandler::changed(const Vector2 &location) {
         camera.transform()->setRot(startQuaternion_ * Quaternion::getRotation(startCartesian_, *hit));
     else
         camera.transform()->setRot(current);
-
-    if (auto rotation = std::dynamic_pointer_cast<RotationGestureHandler>(gesture("rotation")))
-        rotation->update(location, pinchRecognizer_->location(0));
-    map().markAsDirty(true);
 }
 
 void PinchGestureHandler::ended() {

@@ -9,7 +9,8 @@ namespace qz {
 class PinchGestureRecognizer;
 
 // Two fingers change the height while the globe point between them stays put; zooming out also
-// levels the tilt, and the zoom carries on briefly after the fingers lift.
+// levels the tilt, and the zoom carries on briefly after the fingers lift. A direct pinch (a wheel or
+// trackpad) over space zooms about the view centre.
 class PinchGestureHandler : public GestureHandler {
 public:
     PinchGestureHandler(Map &map, std::shared_ptr<PinchGestureRecognizer> recognizer);
@@ -28,10 +29,14 @@ private:
     void began(const Vector2 &location);
     void changed(const Vector2 &location);
     void ended();
+    // Turns the globe so that the globe point first between the fingers is under `location`.
+    void keepAnchorUnder(const Vector2 &location);
 
     std::shared_ptr<PinchGestureRecognizer> pinchRecognizer_;
     bool inertiaEnabled_ = true;
     bool isValid_ = false;
+    // Whether a globe point is held under the location; false for a direct pinch over space.
+    bool isAnchored_ = false;
     MomentumCalculator<double> momentumCalculator_{1.5};
     Quaternion startQuaternion_ = Quaternion::identity();
     Vector3 startCartesian_;

@@ -23,14 +23,18 @@ void PitchGestureHandler::setOtherGesturesEnabled(bool enabled) const {
     setGestureEnabled("rotation", enabled);
 }
 
+void PitchGestureHandler::abandon() {
+    isValid_ = false;
+    setOtherGesturesEnabled(true);
+}
+
 void PitchGestureHandler::handle() {
     GestureRecognizer &recognizer = *this->recognizer();
     const Vector2 location = recognizer.location();
     if (recognizer.numberOfTouches() != 2) {
         recognizer.setEnabled(false);
         recognizer.setEnabled(true);
-        setOtherGesturesEnabled(true);
-        isValid_ = false;
+        abandon();
     }
     MapCamera &camera = this->camera();
     switch (recognizer.state()) {
@@ -58,13 +62,11 @@ void PitchGestureHandler::handle() {
             camera.setAnimation(std::make_shared<MapCameraPitchMomentumAnimation>(
                 momentumCalculator_.velocity(), MOMENTUM_FRICTION));
         }
-        setOtherGesturesEnabled(true);
-        isValid_ = false;
+        abandon();
         break;
     case GestureRecognizerState::cancelled:
     case GestureRecognizerState::failed:
-        isValid_ = false;
-        setOtherGesturesEnabled(true);
+        abandon();
         break;
     default:
         break;

@@ -26,6 +26,7 @@ public:
     double startHeightAboveEarth() const { return startHeightAboveEarth_; }
 
     void handle() override;
+    void abandon() override;
 
 private:
     void setOtherGesturesEnabled(bool enabled) const;

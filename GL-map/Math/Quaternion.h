@@ -49,7 +49,7 @@ struct Quaternion {
     static Quaternion fromUnitVectors(Vector3 a, Vector3 b);
     // From the upper-left 3x3 block, which must be a pure rotation.
     static Quaternion fromRotationMatrix(const Matrix4 &m);
-    // Shortest arc; opposite vectors have no defined result.
+    // Shortest arc; opposite vectors give a half turn about an axis perpendicular to `from`.
     static Quaternion getRotation(Vector3 from, Vector3 to);
 
     constexpr Vector3 xyz() const { return {x, y, z}; }
@@ -80,7 +80,8 @@ struct Quaternion {
 
     // Decomposition of q = qZ(roll) * qY(yaw) * qX(pitch).
     double pitch() const { return std::atan2(2 * (y * z + x * w), w * w - x * x - y * y + z * z); }
-    double yaw() const { return std::asin(-2 * (x * z - y * w)); }
+    // Rounding can push the sine just past ±1 near ±90°.
+    double yaw() const { return std::asin(std::clamp(-2 * (x * z - y * w), -1.0, 1.0)); }
     double roll() const { return std::atan2(2 * (x * y + z * w), w * w + x * x - y * y - z * z); }
     // (pitch, yaw, roll)
     Vector3 toPitchYawRoll() const { return {pitch(), yaw(), roll()}; }
@@ -110,6 +111,13 @@ struct Quaternion {
     constexpr Quaternion &operator/=(double s) { return *this = {x / s, y / s, z / s, w / s}; }
 
     friend constexpr bool operator==(const Quaternion &, const Quaternion &) = default;
+
+private:
+    // |a + b| of unit vectors below which they count as opposite: the shortest arc then misses the
+    // exact target by about this angle (radians).
+    static constexpr double OPPOSITE_TOLERANCE = 1e-8;
+
+    static Vector3 perpendicular(Vector3 a);
 };
 
 constexpr Quaternion operator+(Quaternion a, Quaternion b) {
@@ -155,13 +163,17 @@ inline Quaternion Quaternion::fromEuler(Vector3 euler) {
            fromAxisAngle({1, 0, 0, euler.z});
 }
 
+// An axis perpendicular to a: opposite vectors are a half turn apart about any of them.
+inline Vector3 Quaternion::perpendicular(Vector3 a) {
+    return std::abs(a.x) > std::abs(a.z) ? Vector3(-a.y, a.x, 0) : Vector3(0, -a.z, a.y);
+}
+
 inline Quaternion Quaternion::fromUnitVectors(Vector3 a, Vector3 b) {
     double r = a.dot(b) + 1;
     Vector3 v;
     if (r < 1e-6) {
-        // Opposite vectors: any axis perpendicular to a gives a half turn.
         r = 0;
-        v = std::abs(a.x) > std::abs(a.z) ? Vector3(-a.y, a.x, 0) : Vector3(0, -a.z, a.y);
+        v = perpendicular(a);
     } else {
         v = a.cross(b);
     }
@@ -171,7 +183,11 @@ inline Quaternion Quaternion::fromUnitVectors(Vector3 a, Vector3 b) {
 inline Quaternion Quaternion::getRotation(Vector3 from, Vector3 to) {
     const Vector3 a = from.normalized();
     const Vector3 b = to.normalized();
-    const double l = std::sqrt(2 * (1 + a.dot(b)));
+    // |a + b| is √(2(1 + a·b)) without the cancellation in 1 + a·b, which loses every digit for
+    // nearly opposite vectors.
+    const double l = (a + b).length();
+    if (l < OPPOSITE_TOLERANCE)
+        return {perpendicular(a).normalized(), 0};
     return {a.cross(b) / l, l / 2};
 }
 
@@ -180,7 +196,7 @@ inline Vector4 Quaternion::toAxisAngle() const {
     if (std::abs(l) < APPROX_EQUAL_TOLERANCE || std::abs(l - 2 * std::numbers::pi) < APPROX_EQUAL_TOLERANCE) {
         return {0, 0, 1, 0};
     }
-    return {xyz() / l, 2 * std::acos(w)};
+    return {xyz() / l, 2 * std::acos(std::clamp(w, -1.0, 1.0))};
 }
 
 inline Quaternion Quaternion::slerp(Quaternion q, double t) const {

@@ -29,6 +29,11 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+bool isOver(const GestureRecognizer &recognizer) {
+    return recognizer.state() == GestureRecognizerState::ended ||
+           recognizer.state() == GestureRecognizerState::cancelled;
+}
+
 bool isInProgress(const GestureRecognizer &recognizer) {
     return recognizer.state() == GestureRecognizerState::began ||
            recognizer.state() == GestureRecognizerState::changed;
@@ -79,9 +84,11 @@ void QZMapView::createGestures() {
     for (const auto &[recognizer, handler] : routes) {
         handler->setGestures(gestures);
         // The view owns both ends, so plain pointers outlive every call.
-        recognizer->setAction([this, handler](GestureRecognizer &) {
+        recognizer->setAction([this, handler](GestureRecognizer &recognizer) {
             if (gesturesEnabled_)
                 handler->handle();
+            else if (isOver(recognizer))
+                handler->abandon();
         });
     }
 

@@ -18,7 +18,9 @@
 #include "Platform/Gestures/RotationGestureRecognizer.h"
 #include "Platform/Gestures/TwoFingerDragGestureRecognizer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace qz {
 namespace {
@@ -41,12 +43,33 @@ TEST(MomentumCalculatorTest, VelocityOverTheLatestSixSamples) {
     EXPECT_EQ(zoom.velocity(), 0);
     zoom.add(100, 3);
     EXPECT_EQ(zoom.velocity(), 0);
-    zoom.add(200, 3);
-    EXPECT_EQ(zoom.velocity(), 0);
-    MomentumCalculator<Vector2> stalled(1);
-    stalled.add(Vector2(0, 0), 1);
-    stalled.add(Vector2(0, 5), 1);
-    EXPECT_EQ(stalled.velocity(), Vector2::zero());
+}
+
+TEST(MomentumCalculatorTest, MeasuresOverAtLeastOneFrameAndOnlyWhileMoving) {
+    // Frames of 15 ms / 0.04 in a display frame of 1/30 s.
+    const double framesInOneFrame = 1000.0 / 30 / 15 / 0.04;
+    struct Case {
+        const char *name;
+        std::vector<std::pair<double, double>> samples; // (x, time)
+        double expected;
+    };
+    const Case cases[] = {
+        {"no time between samples", {{0, 1}, {5, 1}}, 5 / framesInOneFrame},
+        {"a mouse's microseconds", {{0, 1}, {1, 1 + 1e-6}, {2, 1 + 2e-6}}, 2 / framesInOneFrame},
+        {"dense samples all count",
+         {{0, 0}, {1, 0.001}, {2, 0.002}, {3, 0.003}, {4, 0.004}, {5, 0.005}, {6, 0.006}},
+         6 / framesInOneFrame},
+        {"too fast is clamped", {{0, 0}, {5000, 0.02}}, 3},
+        {"still for 0.15 s before lifting", {{0, 0}, {50, 0.02}, {100, 0.04}, {100, 0.19}}, 0},
+        {"still for 0.05 s", {{0, 0}, {50, 0.02}, {100, 0.04}, {100, 0.09}}, 100 / (90 / 15 / 0.04)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MomentumCalculator<Vector2> pan(0.04, 3);
+        for (const auto &[x, t] : c.samples)
+            pan.add(Vector2(x, 0), t);
+        EXPECT_NEAR(pan.velocity().x, c.expected, 1e-9);
+    }
 }
 
 // The gesture set as the map view wires it: recognisers, handlers and the shared handler names.
@@ -136,10 +159,43 @@ TEST_F(GestureFixture, FlickStartsMomentumOnlyWhenFastEnough) {
             continue;
         }
         ASSERT_TRUE(momentum);
-        EXPECT_NEAR(momentum->velocity(), c.speed, 1e-9);
+        EXPECT_NEAR(pan->momentumCalculator().velocity().length() * 0.75, c.speed, 1e-9);
         EXPECT_EQ(momentum->friction(), 0.92);
         EXPECT_TRUE(approxEqual(momentum->rotation(),
                                 Quaternion::getRotation(pan->startCartesian(), pan->previousCartesian())));
+        // Each frame turns by the velocity times the drag's rotation, held to 1° at first.
+        const double dragAngle = momentum->rotation().toAxisAngle().w;
+        EXPECT_NEAR(momentum->velocity(), std::min(c.speed, DEG2RAD / dragAngle), 1e-9);
+    }
+}
+
+TEST_F(GestureFixture, AQuickMouseFlickCoastsALittleInItsDirection) {
+    // A mouse reports its moves microseconds apart.
+    struct Case {
+        double from, to;
+    };
+    const Case cases[] = {{250, 550}, {550, 250}, {380, 420}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        camera.setAnimation(nullptr);
+        camera.transform()->setRot(Quaternion::identity());
+        camera.updateMatrices();
+        panRecognizer->beginDirectGesture({c.from, 300}, 10);
+        for (int k = 1; k <= 6; ++k)
+            panRecognizer->updateDirect({c.from + (c.to - c.from) * k / 6, 300}, 10 + k * 1e-6);
+        panRecognizer->endDirectGesture(10 + 7e-6);
+        const Quaternion afterDrag = camera.transform()->rot();
+        // The globe point taken hold of at the start is under the pointer at the end.
+        const Vector3 held = pan->startCartesian();
+        ASSERT_TRUE(camera.animation());
+        for (int frame = 0; frame < 300 && camera.animation(); ++frame)
+            map.update(FRAME);
+        EXPECT_FALSE(camera.animation());
+        // The held point went on a little the way the drag went: at most 12.5°, 1° a frame at first.
+        const double coast = (afterDrag.conjugate() * camera.transform()->rot()).toAxisAngle().w;
+        EXPECT_LT(std::min(coast, 2 * std::numbers::pi - coast), 12.6 * DEG2RAD);
+        const double moved = camera.convertWorldPointToScreenPoint(held).x - c.to;
+        EXPECT_GT(moved * (c.to - c.from), 0);
     }
 }
 
@@ -182,6 +238,45 @@ TEST_F(GestureFixture, PinchZoomsAboutTheFingersAndFadesTiltWhenZoomingOut) {
         EXPECT_NEAR((*globeAt({430, 320}) - anchor).length(), 0, 1e-6);
         pinchRecognizer->endDirectGesture(0.2);
     }
+}
+
+TEST_F(GestureFixture, ADirectPinchOverSpaceZoomsAboutTheViewCentre) {
+    const Vector3 centre = *globeAt({400, 300});
+    const Quaternion rotation = camera.transform()->rot();
+    const double height = camera.heightAboveEarth();
+    ASSERT_FALSE(globeAt({20, 20}));
+
+    // Fingers need the globe between them.
+    pinchRecognizer->touchesBegan(twoFingers({10, 20}, {30, 20}), 0);
+    pinchRecognizer->touchesMoved(twoFingers({0, 20}, {40, 20}), 0.1);
+    pinchRecognizer->touchesMoved(twoFingers({-10, 20}, {50, 20}), 0.2);
+    EXPECT_FALSE(pinch->isValid());
+    pinchRecognizer->touchesEnded(twoFingers({-10, 20}, {50, 20}), 0.3);
+    camera.setAnimation(nullptr);
+    EXPECT_EQ(camera.heightAboveEarth(), height);
+
+    // A wheel zooms wherever the pointer is.
+    pinchRecognizer->beginDirectGesture({20, 20}, 1);
+    pinchRecognizer->updateDirect(2, {20, 20}, 1.1);
+    EXPECT_NEAR(camera.heightAboveEarth(), height / 2, 1e-9);
+    EXPECT_EQ(camera.transform()->rot(), rotation);
+    map.update(FRAME);
+    EXPECT_NEAR((*globeAt({400, 300}) - centre).length(), 0, 1e-6);
+}
+
+TEST_F(GestureFixture, ADirectPinchLeavesTheHeadingOfARotationUnderWay) {
+    // A trackpad's pinch and rotation, or the wheel during a right-drag rotation.
+    rotationRecognizer->beginDirectGesture({400, 300}, 0);
+    rotationRecognizer->updateDirect(20 * DEG2RAD, {400, 300}, 0.1);
+    const double heading = camera.heading();
+    ASSERT_NEAR(heading, 20 * DEG2RAD, 1e-12);
+    pinchRecognizer->beginDirectGesture({400, 300}, 0.1);
+    for (const double scale : {1.25, 1.5625, 0.8})
+        pinchRecognizer->updateDirect(scale, {400, 300}, 0.2);
+    EXPECT_EQ(camera.heading(), heading);
+    pinchRecognizer->endDirectGesture(0.3);
+    rotationRecognizer->updateDirect(30 * DEG2RAD, {400, 300}, 0.4);
+    EXPECT_NEAR(camera.heading(), 30 * DEG2RAD, 1e-12);
 }
 
 TEST_F(GestureFixture, EndingAPinchAlwaysInstallsZoomMomentum) {

@@ -148,6 +148,25 @@ TEST_F(AnimationFixture, LookAtShorterThanOneFrameEndsWithoutMoving) {
     EXPECT_EQ(camera.tilt(), 0);
 }
 
+TEST_F(AnimationFixture, LookAtWithZeroDurationEndsAtOnceEvenInAFrameWithoutTime) {
+    const Quaternion rotation = camera.transform()->rot();
+    camera.setAnimation(std::make_shared<MapCameraLookAtAnimation>(
+        camera, GlobeProjection().latLonToWorldPosition(LatLon(10, 10)), 45, 500, 0));
+    EXPECT_EQ(runToEnd(0), 1);
+    EXPECT_EQ(camera.transform()->rot(), rotation);
+    EXPECT_EQ(camera.heightAboveEarth(), 1.5 * EARTH_RADIUS);
+    EXPECT_EQ(camera.tilt(), 0);
+}
+
+TEST_F(AnimationFixture, LookAtFliesToTheAntipodeOfTheCentre) {
+    const Vector3 target = -centrePoint();
+    camera.setAnimation(std::make_shared<MapCameraLookAtAnimation>(camera, target, 0, 2000, 0.25));
+    runToEnd();
+    const Quaternion rot = camera.transform()->rot();
+    ASSERT_TRUE(std::isfinite(rot.x) && std::isfinite(rot.y) && std::isfinite(rot.z) && std::isfinite(rot.w));
+    EXPECT_NEAR((centrePoint() - target).length(), 0, 0.05);
+}
+
 TEST_F(AnimationFixture, RevertAnimationFliesBackToTheStart) {
     camera.setTilt(20);
     camera.setHeightAboveEarth(3000);

@@ -149,6 +149,32 @@ TEST_F(CameraFixture, LookAtBringsThePlaceUnderTheCentre) {
     }
 }
 
+TEST_F(CameraFixture, LookAtTheAntipodeOfTheCentre) {
+    struct Case {
+        LatLon from, to;
+    };
+    const Case cases[] = {
+        {LatLon(0, 0, 2000), LatLon(0, 180, 2000)},
+        {LatLon(0, 0, 2000), LatLon(0, 179.9999999, 2000)},
+        {LatLon(40.830437, -28.828125, 2000), LatLon(-40.830437, 151.171875, 2000)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.lat() << ", " << c.to.lon());
+        camera.lookAt(c.from);
+        camera.lookAt(c.to);
+        // A second look-at works only from a sound rotation.
+        camera.lookAt(c.from);
+        camera.lookAt(c.to);
+        camera.updateMatrices();
+        const Quaternion rot = camera.transform()->rot();
+        ASSERT_TRUE(std::isfinite(rot.x) && std::isfinite(rot.y) && std::isfinite(rot.z) &&
+                    std::isfinite(rot.w));
+        const LatLon centre = camera.cartographicPosition();
+        EXPECT_NEAR(centre.lat(), c.to.lat(), 1e-6);
+        EXPECT_NEAR(std::cos((centre.lon() - c.to.lon()) * DEG2RAD), 1, 1e-9);
+    }
+}
+
 // A host that points the camera away from the globe, out into space.
 struct LookingAwayDelegate : QZMapDelegate {
     void willUpdateCamera(MapCamera &camera) override {

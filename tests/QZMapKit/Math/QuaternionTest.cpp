@@ -104,6 +104,21 @@ TEST(QuaternionTest, PitchYawRollDecomposition) {
     EXPECT_PRED_FORMAT2(test::approx, q.toPitchYawRoll(), Vector3(pitch, yaw, roll));
 }
 
+TEST(QuaternionTest, DecompositionAndAxisAngleStayFiniteAtTheirLimits) {
+    // At ±90° of yaw the asin argument rounds past ±1 for many pitches and rolls.
+    for (const double yaw : {-PI / 2, PI / 2})
+        for (int pitch = -180; pitch < 180; pitch += 15)
+            for (int roll = -180; roll < 180; roll += 15) {
+                SCOPED_TRACE(testing::Message() << yaw << " " << pitch << " " << roll);
+                const Quaternion q = aboutZ(roll * DEG2RAD) * aboutY(yaw) * aboutX(pitch * DEG2RAD);
+                EXPECT_NEAR(q.yaw(), yaw, 1e-6);
+                EXPECT_TRUE(std::isfinite(q.pitch()) && std::isfinite(q.roll()));
+            }
+    // A slightly long near-identity (accumulated rounding) has a scalar part past 1.
+    const Vector4 axisAngle = Quaternion(1e-3, 0, 0, 1 + 1e-9).toAxisAngle();
+    EXPECT_PRED_FORMAT2(test::approx, axisAngle, Vector4(1, 0, 0, 0));
+}
+
 TEST(QuaternionTest, EulerAppliesXThenZThenY) {
     const Quaternion q = Quaternion::fromEuler({PI / 2, 0, PI / 2});
     // X quarter turn takes +Y to +Z, then Y quarter turn takes +Z to +X.
@@ -144,6 +159,28 @@ TEST(QuaternionTest, GetRotationNormalisesItsInputs) {
     const Quaternion q = Quaternion::getRotation({3, 0, 0}, {0, 0, -0.5});
     EXPECT_PRED_FORMAT2(test::approx, q * Vector3(1, 0, 0), Vector3(0, 0, -1));
     EXPECT_NEAR(q.lengthSquared(), 1, 1e-12);
+}
+
+TEST(QuaternionTest, GetRotationOfOppositeAndNearlyOppositeVectors) {
+    struct Case {
+        Vector3 from, to;
+    };
+    const double tiny = 1.7e-9;
+    const Case cases[] = {
+        {{0, 0, 5}, {0, 0, -2}},
+        {{3, 0, 0}, {-1, 0, 0}},
+        {{0, 1, 0}, {0, -1, 0}},
+        {{0.6, 0.8, 0}, {-0.6, -0.8, 0}},
+        // 179.9999999°: 1 + a·b rounds to 0.
+        {{0, 0, 1}, {std::sin(tiny), 0, -std::cos(tiny)}},
+        {{0, 0, 1}, {std::sin(PI - 1e-4), 0, std::cos(PI - 1e-4)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(test::describe(c.from) + " -> " + test::describe(c.to));
+        const Quaternion q = Quaternion::getRotation(c.from, c.to);
+        EXPECT_NEAR(q.lengthSquared(), 1, 1e-12);
+        EXPECT_PRED_FORMAT2(test::approx, q * c.from.normalized(), c.to.normalized());
+    }
 }
 
 TEST(QuaternionTest, FromRotationMatrixCoversEveryPivot) {

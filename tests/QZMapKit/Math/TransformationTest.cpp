@@ -55,6 +55,20 @@ TEST(TransformationTest, LocalFrameColumnsAreEastUpSouth) {
     }
 }
 
+TEST(TransformationTest, LocalFrameWithinRoundingOfTheOriginTakesTheSignOfZ) {
+    for (const double z : {1e-15, -1e-15}) {
+        SCOPED_TRACE(z);
+        const Vector3 p(1e-15, 0, z);
+        const Matrix4 m = Transformation::localFrame(p);
+        const Vector3 along = p.normalized();
+        const Vector3 east = Vector3(along.z, 0, -along.x).normalized();
+        const double side = z < 0 ? -1 : 1;
+        EXPECT_TRUE(approxEqual(column(m, 1), east));
+        EXPECT_TRUE(approxEqual(column(m, 2), along * side));
+        EXPECT_TRUE(approxEqual(column(m, 3), east.cross(along) * side));
+    }
+}
+
 TEST(TransformationTest, LocalNorthPointsTowardsHigherLatitude) {
     const GlobeProjection projection;
     const LatLon here(37, -122);

@@ -3,10 +3,14 @@
 #include "Camera/MapCamera.h"
 #include "Camera/MapCameraAnimation.h"
 #include "Camera/PanGestureHandler.h"
+#include "Camera/PitchGestureHandler.h"
 #include "Map.h"
 #include "Platform/GPU/GPUContext.h"
 #include "Platform/GPU/GPUDevice.h"
 #include "Platform/GPU/GPUView.h"
+#include "Platform/Gestures/PinchGestureRecognizer.h"
+#include "Platform/Gestures/RotationGestureRecognizer.h"
+#include "Platform/Gestures/TwoFingerDragGestureRecognizer.h"
 #include "Platform/UserDefaults.h"
 #include "Renderer/Entities/SphereMesh.h"
 
@@ -275,6 +279,27 @@ TEST_F(QZMapViewTest, EnablingGesturesCancelsACancellableAnimation) {
         mapView->setGesturesEnabled(true);
         EXPECT_EQ(mapView->camera().animation() == nullptr, cancellable);
         EXPECT_TRUE(mapView->gesturesEnabled());
+    }
+}
+
+TEST_F(QZMapViewTest, ATiltEndingWhileGesturesAreDisabledGivesPinchAndRotationBack) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "ended");
+        makeView(WIDTH, HEIGHT, 1);
+        mapView->update();
+        TwoFingerDragGestureRecognizer &drag = mapView->pitchGestureRecognizer();
+        drag.beginDirectGesture(CENTRE, 1);
+        drag.updateDirect(CENTRE - Vector2(0, 40), 1.1);
+        ASSERT_FALSE(mapView->pinchGestureRecognizer().isEnabled());
+        mapView->setGesturesEnabled(false);
+        if (cancel)
+            drag.cancelDirectGesture(1.2);
+        else
+            drag.endDirectGesture(1.2);
+        EXPECT_TRUE(mapView->pinchGestureRecognizer().isEnabled());
+        EXPECT_TRUE(mapView->rotationGestureRecognizer().isEnabled());
+        EXPECT_FALSE(mapView->pitchGestureHandler().isValid());
+        EXPECT_FALSE(mapView->camera().animation()) << "no tilt momentum while gestures are off";
     }
 }
 
