@@ -1,5 +1,5 @@
-// Polygons take the globe's day and night light of the place they stand on, and walls are shaded by
-// the side that faces the viewer.
+// Polygons take the globe's day and night light of the place they stand on. Each face is shaded
+// flat by its own plane, so the walls of a prism stand apart from each other and from its roof.
 
 CAMERA_BLOCK(CameraFragmentBlock, 8);
 
@@ -13,7 +13,8 @@ layout(location = 0) out vec4 fragColor;
 void main() {
     writeSceneDepth(vClipW, vDepthScale);
     vec3 toEye = normalize(-vEyeOffset);
-    vec3 normal = normalize(vNormal);
+    vec3 faceNormal = cross(dFdx(vEyeOffset), dFdy(vEyeOffset));
+    vec3 normal = dot(faceNormal, faceNormal) > 0.0 ? normalize(faceNormal) : normalize(vNormal);
     normal = dot(normal, toEye) < 0.0 ? -normal : normal;
     vec3 up = normalize(vEyeOffset + camera.position);
 

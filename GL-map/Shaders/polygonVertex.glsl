@@ -10,8 +10,9 @@ layout(location = 1) out vec3 vNormal;
 layout(location = 2) out vec3 vEyeOffset;
 LOGARITHMIC_DEPTH_VARYINGS;
 
-// Flat polygons lie exactly on the tile surface but are triangulated differently.
-const float DECAL_DEPTH_PULL = 1.0e-4;
+// Flat polygons lie on the tile surface but are triangulated differently, and a large flat triangle
+// (an airfield kilometres across) is a chord that sags below the curved tiles by up to a metre or two.
+const float DECAL_DEPTH_PULL = 1.0e-3;
 
 void main() {
     PolygonMeshVertex vertex = vertices[QZ_VERTEX_ID];

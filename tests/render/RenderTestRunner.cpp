@@ -11,10 +11,18 @@
 #include "Renderer/Entities/Atmosphere.h"
 #include "Renderer/Entities/Skybox.h"
 #include "Renderer/Entities/SphereMesh.h"
+#include "Renderer/Geometry/PolygonExtrusionMesh.h"
+#include "Renderer/Geometry/Polyline.h"
 #include "Renderer/Sprite.h"
 #include "Renderer/Texture.h"
 #include "StandinServer.h"
 #include "Tiles/PoleCapMesh.h"
+
+#ifdef QZ_RENDER_TEST_APP_DATA
+#include "Geometry/GEOJSONHelper.h"
+#include "Geometry/OSMVectorDataHelper.h"
+#include "Platform/Bundle.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +73,73 @@ Comparison compare(const qz::Image &actual, const qz::Image &expected, int thres
     return result;
 }
 
-bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder) {
+qz::Color colorOf(const json &mesh, const std::vector<double> &fallback = {1, 1, 1, 1}) {
+    const auto c = mesh.value("color", fallback);
+    return {c.at(0), c.at(1), c.at(2), c.at(3)};
+}
+
+// Points as [lat, lon] or [lat, lon, height in metres].
+std::vector<qz::LatLon> coordinatesOf(const json &mesh) {
+    std::vector<qz::LatLon> points;
+    for (const auto &p : mesh.at("coordinates"))
+        points.emplace_back(p.at(0).get<double>(), p.at(1).get<double>(),
+                            p.size() > 2 ? p[2].get<double>() : 0.0);
+    return points;
+}
+
+std::shared_ptr<qz::Mesh> polylineOf(qz::Map &map, const json &mesh) {
+    auto polyline = std::make_shared<qz::Polyline>(map, *map.projection(), false);
+    auto points = coordinatesOf(mesh);
+    std::vector<qz::Color> colors;
+    // A colour per point, or one for all.
+    if (mesh.contains("colors"))
+        for (const auto &c : mesh["colors"])
+            colors.emplace_back(c.at(0).get<double>(), c.at(1).get<double>(), c.at(2).get<double>(),
+                                c.at(3).get<double>());
+    else
+        colors.assign(points.size(), colorOf(mesh));
+    polyline->setLineWidth(mesh.value("lineWidth", 1.0f));
+    if (mesh.contains("extrusionAltitude")) {
+        polyline->setExtrusionEnabled(true);
+        polyline->setExtrusionAltitude(mesh["extrusionAltitude"].get<double>());
+        polyline->setExtrusionAlpha(mesh.value("extrusionAlpha", 0.25));
+    }
+    polyline->setCoordinates(std::move(points), std::move(colors));
+    return polyline;
+}
+
+std::shared_ptr<qz::Mesh> polygonOf(qz::Map &map, const json &mesh) {
+    auto polygon = std::make_shared<qz::PolygonExtrusionMesh>(map, *map.projection());
+    const qz::Color c = colorOf(mesh);
+    auto height = [&mesh](const char *key) {
+        return mesh.contains(key) ? std::optional<double>(mesh[key].get<double>()) : std::nullopt;
+    };
+    polygon->addSubmesh(qz::PolygonExtrusionGeometry(qz::Vector4(c.r, c.g, c.b, c.a), coordinatesOf(mesh),
+                                                     mesh.at("indices").get<std::vector<std::uint32_t>>(),
+                                                     height("baseHeight"), height("topHeight")));
+    return polygon;
+}
+
+// The program's border and airport plan readers over its generated resources.
+bool addAppMesh([[maybe_unused]] qz::Map &map, [[maybe_unused]] const json &mesh, const std::string &type,
+                [[maybe_unused]] const std::string &id, [[maybe_unused]] const fs::path &resourceFolder) {
+#ifdef QZ_RENDER_TEST_APP_DATA
+    const qz::Bundle bundle({resourceFolder});
+    if (type == "borders") {
+        const auto polyline = quorza::GEOJSONHelper::loadBoundaryPolyline(
+            map, bundle, mesh.value("resource", ""), id, colorOf(mesh, {1, 1, 1, 0.3}));
+        polyline->setLineWidth(mesh.value("lineWidth", 1.0f));
+        return map.persistentMeshes().contains(id);
+    }
+    if (type == "airportPlan")
+        return quorza::OSMVectorDataHelper::loadAirportGeometry(map, *map.projection(),
+                                                                mesh.value("iata", ""), bundle) != nullptr;
+#endif
+    std::cerr << "render test: mesh type '" << type << "' needs the program's data\n";
+    return false;
+}
+
+bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder, const fs::path &resourceFolder) {
     int index = 0;
     for (const auto &mesh : scene.value("meshes", json::array())) {
         const std::string type = mesh.value("type", "");
@@ -92,6 +166,13 @@ bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder) {
                                                        qz::Rect(f.at(0), f.at(1), f.at(2), f.at(3)));
             sprite->setCullingDisabled(true);
             map.addPersistentMesh(id, sprite);
+        } else if (type == "polyline") {
+            map.addPersistentMesh(id, polylineOf(map, mesh));
+        } else if (type == "polygon") {
+            map.addPersistentMesh(id, polygonOf(map, mesh));
+        } else if (type == "borders" || type == "airportPlan") {
+            if (!addAppMesh(map, mesh, type, id, resourceFolder))
+                return false;
         } else {
             std::cerr << "render test: unknown mesh type '" << type << "'\n";
             return false;
@@ -103,7 +184,7 @@ bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder) {
 } // namespace
 
 int main(int argc, char **argv) {
-    fs::path caseFolder, imageFolder;
+    fs::path caseFolder, imageFolder, resourceFolder;
     bool update =
         std::getenv("QZ_UPDATE_RENDER_TESTS") && std::string(std::getenv("QZ_UPDATE_RENDER_TESTS")) == "1";
     for (int i = 1; i < argc; ++i) {
@@ -112,13 +193,15 @@ int main(int argc, char **argv) {
             update = true;
         else if (argument == "--images" && i + 1 < argc)
             imageFolder = argv[++i];
+        else if (argument == "--resources" && i + 1 < argc)
+            resourceFolder = argv[++i];
         else
             caseFolder = fs::path(argument).lexically_normal();
     }
     if (!caseFolder.empty() && caseFolder.filename().empty())
         caseFolder = caseFolder.parent_path();
     if (caseFolder.empty()) {
-        std::cerr << "usage: qz-render-test [--update] [--images DIR] CASE_FOLDER\n";
+        std::cerr << "usage: qz-render-test [--update] [--images DIR] [--resources DIR] CASE_FOLDER\n";
         return 2;
     }
     auto scene = readScene(caseFolder / "scene.json");
@@ -160,7 +243,7 @@ int main(int argc, char **argv) {
         map.sunMesh()->setRenderingDisabled(!scene->value("sun", false));
         map.northPoleMesh()->setRenderingDisabled(!scene->value("poleCaps", true));
         map.southPoleMesh()->setRenderingDisabled(!scene->value("poleCaps", true));
-        if (!addMeshes(map, *scene, imageFolder))
+        if (!addMeshes(map, *scene, imageFolder, resourceFolder))
             return 1;
 
         const json camera = scene->value("camera", json::object());
