@@ -81,11 +81,11 @@ void BM_FullFrameDefaultGlobe(benchmark::State &state) {
         state.SkipWithError("the stand-in tile service did not start");
         return;
     }
-    UserDefaults &defaults = UserDefaults::standard();
-    defaults.setVolatileValue(standin->url(), MapTileCoord::SATELLITE_ENDPOINT_KEY);
-    defaults.setVolatileValue(standin->url(), MapTileCoord::TERRAIN_ENDPOINT_KEY);
+    MapOptions options;
+    options.satelliteTileEndpoint = standin->url();
+    options.terrainTileEndpoint = standin->url();
     std::string error;
-    auto snapshotter = MapSnapshotter::create(1024, 768, error);
+    auto snapshotter = MapSnapshotter::create(1024, 768, error, options);
     if (!snapshotter) {
         state.SkipWithError(error.c_str());
         return;
@@ -101,8 +101,6 @@ void BM_FullFrameDefaultGlobe(benchmark::State &state) {
             renderer.commandQueue()->processCompletedCommandBuffers(true);
     }
     state.counters["tiles"] = static_cast<double>(map.tileQuadtree()->tileRenderList().size());
-    defaults.removeVolatileValue(MapTileCoord::SATELLITE_ENDPOINT_KEY);
-    defaults.removeVolatileValue(MapTileCoord::TERRAIN_ENDPOINT_KEY);
 }
 BENCHMARK(BM_FullFrameDefaultGlobe)->Unit(benchmark::kMillisecond);
 

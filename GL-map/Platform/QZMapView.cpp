@@ -84,10 +84,12 @@ void QZMapView::createGestures() {
         {rotationGestureRecognizer_.get(), rotationGestureHandler_.get()},
         {pitchGestureRecognizer_.get(), pitchGestureHandler_.get()},
     };
-    for (const auto &[recognizer, handler] : routes) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto &route : routes) {
+        GestureHandler *handler = route.second;
         handler->setGestures(gestures);
         // The view owns both ends, so plain pointers outlive every call.
-        recognizer->setAction([this, handler](GestureRecognizer &recognizer) {
+        route.first->setAction([this, handler](GestureRecognizer &recognizer) {
             if (gesturesEnabled_)
                 handler->handle();
             else if (isOver(recognizer))
