@@ -15,32 +15,9 @@ namespace {
 
 constexpr double FEET_TO_METRES = 0.3048;
 
-// The parser itself would go as deep as it is told; a hostile reply must not decide that.
-bool nestsTooDeeply(FlightDataDecoder::Bytes body) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (auto c : body) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > FlightDataDecoder::MAX_NESTING)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 std::optional<nlohmann::json> parse(FlightDataDecoder::Bytes body, bool logErrors) {
-    if (nestsTooDeeply(body)) {
+    if (qz::JSONNestsDeeperThan({reinterpret_cast<const char *>(body.data()), body.size()},
+                                FlightDataDecoder::MAX_NESTING)) {
         if (logErrors)
             qz::qzLog("Error the reply nests deeper than " + std::to_string(FlightDataDecoder::MAX_NESTING));
         return std::nullopt;
