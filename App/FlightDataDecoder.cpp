@@ -1,6 +1,7 @@
 #include "FlightDataDecoder.h"
 
 #include "Platform/JSONValue.h"
+#include "PositionsReader.h"
 #include "Support/Log.h"
 
 #include <algorithm>
@@ -51,56 +52,6 @@ std::optional<T> parseNumber(std::string_view text) {
     return value;
 }
 
-// A finite JSON number; numbers sent as strings count as missing.
-std::optional<double> finite(const nlohmann::json &object, const char *key) {
-    auto value = qz::JSONMember(object, key) >> [](const nlohmann::json &v) {
-        return qz::JSONScalar(v);
-    };
-    if (!value || !std::isfinite(*value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::string> text(const nlohmann::json &object, const char *key) {
-    return qz::JSONMember(object, key) >> [](const nlohmann::json &v) {
-        return qz::JSONString(v);
-    };
-}
-
-bool isPlace(double lat, double lon) {
-    return std::abs(lat) <= 90 && std::abs(lon) <= 180;
-}
-
-std::optional<PositionRecord> positionRecord(std::int64_t dataType, const std::string &identifier,
-                                             const nlohmann::json &record) {
-    PositionRecord position;
-    auto lat = finite(record, "lat"), lon = finite(record, "lon"), altitude = finite(record, "altitude"),
-         speed = finite(record, "speed"), heading = finite(record, "heading");
-    auto mtime = text(record, "mtime") >> [](const std::string &t) {
-        return parseNumber<double>(t);
-    };
-    if (!lat || !lon || !altitude || !speed || !heading || !mtime || !std::isfinite(*mtime) ||
-        !isPlace(*lat, *lon))
-        return std::nullopt;
-    position.identifier = identifier;
-    position.dataType = dataType;
-    position.lat = *lat;
-    position.lon = *lon;
-    position.altitude = *altitude;
-    position.speed = *speed;
-    position.heading = *heading;
-    position.mtime = *mtime;
-    position.vertRate = finite(record, "vert_rate");
-    position.model = qz::JSONMember(record, "model") >> [](const nlohmann::json &v) {
-        return qz::JSONInt(v);
-    };
-    position.flightNumber = text(record, "flight_number");
-    position.route = text(record, "route");
-    position.callsign = text(record, "callsign");
-    position.registration = text(record, "reg");
-    return position;
-}
-
 // Entry `index` of a point when it is a finite number.
 std::optional<double> entry(const nlohmann::json &point, std::size_t index) {
     if (index >= point.size() || !point[index].is_number())
@@ -115,21 +66,13 @@ std::optional<nlohmann::json> FlightDataDecoder::payload(Bytes body) {
     return acceptedPayload(parse(body, false));
 }
 
+bool FlightDataDecoder::isPlace(double lat, double lon) {
+    return std::abs(lat) <= 90 && std::abs(lon) <= 180;
+}
+
 std::optional<std::vector<PositionRecord>> FlightDataDecoder::positions(Bytes body) {
-    auto reply = payload(body);
-    auto planes = reply ? qz::JSONMember(*reply, "planes") : std::nullopt;
-    if (!planes || !planes->get().is_object())
-        return std::nullopt;
-    std::vector<PositionRecord> records;
-    for (const auto &[typeKey, group] : planes->get().items()) {
-        auto dataType = parseNumber<std::int64_t>(typeKey);
-        if (!dataType || !group.is_object())
-            continue;
-        for (const auto &[identifier, record] : group.items())
-            if (auto position = positionRecord(*dataType, identifier, record))
-                records.push_back(std::move(*position));
-    }
-    return records;
+    // Streamed: no tree is built, so depth costs only the reader's small stack.
+    return PositionsReader::read({reinterpret_cast<const char *>(body.data()), body.size()});
 }
 
 std::optional<nlohmann::json> FlightDataDecoder::metadata(Bytes body) {

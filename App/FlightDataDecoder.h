@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FlightPathPoint.h"
+#include "PositionRecord.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,26 +12,6 @@
 #include <vector>
 
 namespace quorza {
-
-// One aircraft of a positions reply, with every required member present and usable.
-struct PositionRecord {
-    std::string identifier;
-    std::int64_t dataType = 0;
-    double lat = 0;
-    double lon = 0;
-    // Feet, as sent (may be negative).
-    double altitude = 0;
-    double speed = 0;
-    double heading = 0;
-    // Server seconds since 1970.
-    double mtime = 0;
-    std::optional<double> vertRate;
-    std::optional<std::int64_t> model;
-    std::optional<std::string> flightNumber;
-    std::optional<std::string> route;
-    std::optional<std::string> callsign;
-    std::optional<std::string> registration;
-};
 
 // Reads the flight-data service's replies. Runs on a session's queue; never trusts the bytes: a
 // reply that is not an accepted envelope gives nothing, and a record that lacks a required member
@@ -43,6 +24,9 @@ public:
     static constexpr int MAX_NESTING = 64;
 
     using Bytes = std::span<const std::uint8_t>;
+
+    // A latitude and longitude that name a place on the globe.
+    static bool isPlace(double lat, double lon);
 
     // The payload of a reply that is a JSON object whose "success" is true.
     static std::optional<nlohmann::json> payload(Bytes body);
