@@ -1,9 +1,12 @@
 #include "NetworkManager.h"
 
+#include "FlightDataDecoder.h"
 #include "Platform/Net/URLSession.h"
 #include "Platform/UserDefaults.h"
+#include "StandinServer.h"
 
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -108,6 +111,37 @@ TEST_F(NetworkManagerTest, AMalformedURLFailsAtOnceWithoutATask) {
     });
     EXPECT_EQ(task, nullptr);
     EXPECT_EQ(calls, 1);
+}
+
+// The client and the stand-in over loopback: the version header goes out, the clock and the flag
+// come back, and the reply decodes.
+TEST_F(NetworkManagerTest, TalksToTheStandinOverLoopback) {
+    qz::StandinConfig config;
+    config.cacheDirectory.clear();
+    config.flightData.aircraftJSON = QZ_STANDIN_FIXTURES "/aircraft.json";
+    config.flightData.clock = [] {
+        return 1797200000.0;
+    };
+    config.flightData.faults.disabled = true;
+    auto standin = qz::StandinServer::startEmbedded(config);
+    ASSERT_NE(standin, nullptr);
+    auto session = qz::URLSession::make(qz::URLSessionConfiguration{});
+    std::promise<std::pair<bool, std::optional<NetworkManager::Data>>> reply;
+    auto task = manager.request(standin->url() + "/api.php", {{"r", std::string("positions")}}, *session,
+                                [&](bool success, auto data) {
+                                    reply.set_value({success, std::move(data)});
+                                });
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->originalRequest().value("X-QZ-VERSION"), "42");
+    auto future = reply.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    auto [success, data] = future.get();
+    ASSERT_TRUE(success);
+    auto records = FlightDataDecoder::positions(*data);
+    ASSERT_TRUE(records);
+    EXPECT_EQ(records->size(), 4u);
+    EXPECT_EQ(manager.serverTime(), 1797200000.0);
+    EXPECT_TRUE(defaults.boolForKey(NetworkManager::BLOCKED_DEFAULTS_KEY));
 }
 
 } // namespace
