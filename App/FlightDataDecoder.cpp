@@ -3,9 +3,9 @@
 #include "Platform/JSONValue.h"
 #include "PositionsReader.h"
 #include "Support/Log.h"
+#include "Support/TextNumber.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace quorza {
@@ -41,15 +41,6 @@ std::optional<nlohmann::json> acceptedPayload(std::optional<nlohmann::json> docu
         payload == document->end())
         return std::nullopt;
     return std::move(*payload);
-}
-
-template <typename T>
-std::optional<T> parseNumber(std::string_view text) {
-    T value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
 }
 
 // Entry `index` of a point when it is a finite number.

@@ -3,6 +3,7 @@
 #include "Platform/Net/URL.h"
 #include "Platform/UserDefaults.h"
 #include "Support/Log.h"
+#include "Support/TextNumber.h"
 
 #include <charconv>
 #include <chrono>
@@ -77,14 +78,6 @@ std::optional<std::string> valueText(const NetworkManager::ParameterValue &value
 
 double systemClock() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::optional<double> parseInteger(std::string_view text) {
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return static_cast<double>(value);
 }
 
 struct SharedConfiguration {
@@ -178,9 +171,9 @@ NetworkManager::screen(std::optional<Data> data, const std::optional<qz::HTTPURL
     if (!response)
         return {false, std::nullopt};
     if (auto header = response->value(SERVER_TIME_HEADER))
-        if (auto time = parseInteger(*header)) {
-            serverTime_.store(*time, std::memory_order_relaxed);
-            serverTimeOffset_.store(deviceClock_() - *time, std::memory_order_relaxed);
+        if (auto time = qz::parseNumber<std::int64_t>(*header)) {
+            serverTime_.store(double(*time), std::memory_order_relaxed);
+            serverTimeOffset_.store(deviceClock_() - double(*time), std::memory_order_relaxed);
         }
     defaults_.setBool(response->value(DISABLED_HEADER).has_value(), BLOCKED_DEFAULTS_KEY);
     if (failed || response->statusCode() < 200 || response->statusCode() > 202)

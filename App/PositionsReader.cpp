@@ -1,8 +1,8 @@
 #include "PositionsReader.h"
 
 #include "FlightDataDecoder.h"
+#include "Support/TextNumber.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace quorza {
@@ -11,14 +11,6 @@ namespace {
 
 std::optional<double> finite(std::optional<double> value) {
     return value && std::isfinite(*value) ? value : std::nullopt;
-}
-
-std::optional<double> parseNumber(const std::string &text) {
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 std::optional<std::int64_t> integral(std::optional<double> value) {
@@ -72,7 +64,7 @@ void PositionsReader::scalar(std::optional<double> number, const string_t *text,
     else if (key_ == "heading")
         heading_ = finite(number);
     else if (key_ == "mtime")
-        mtime_ = text ? parseNumber(*text) : std::nullopt;
+        mtime_ = text ? qz::parseNumber<double>(*text) : std::nullopt;
     else if (key_ == "vert_rate")
         record_.vertRate = finite(number);
     else if (key_ == "model")
@@ -149,7 +141,7 @@ bool PositionsReader::start_object(std::size_t) {
         planesIsObject_ = true;
         frame = Frame::planes;
     } else if (parent == Frame::planes) {
-        dataType_ = integral(parseNumber(key_));
+        dataType_ = qz::parseNumber<std::int64_t>(key_);
         frame = Frame::group;
     } else if (parent == Frame::group && dataType_) {
         record_ = PositionRecord{};

@@ -1,6 +1,7 @@
 #include "AirportCatalogue.h"
 
-#include <charconv>
+#include "Support/TextNumber.h"
+
 #include <cmath>
 #include <fstream>
 #include <unordered_map>
@@ -8,14 +9,6 @@
 namespace qz {
 
 namespace {
-
-std::optional<double> number(const std::string &text) {
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 std::unordered_map<std::string, std::string> readZones(const std::filesystem::path &path) {
     std::unordered_map<std::string, std::string> zones;
@@ -83,7 +76,7 @@ std::optional<AirportCatalogue> AirportCatalogue::load(const std::filesystem::pa
         if ((kind != "large_airport" && kind != "medium_airport") || fields[scheduled] != "yes" ||
             fields[iata].size() != 3)
             continue;
-        auto latitude = number(fields[lat]), longitude = number(fields[lon]);
+        auto latitude = parseNumber<double>(fields[lat]), longitude = parseNumber<double>(fields[lon]);
         if (!latitude || !longitude || std::abs(*latitude) > 90 || std::abs(*longitude) > 180)
             continue;
         SimAirport airport{fields[iata],

@@ -1,21 +1,10 @@
 #include "FlightDataConfig.h"
 
-#include <charconv>
+#include "Support/TextNumber.h"
+
 #include <cmath>
 
 namespace qz {
-
-namespace {
-
-std::optional<double> number(std::string_view text) {
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 std::optional<FlightDataFaults> FlightDataFaults::parse(std::string_view list, std::string &error) {
     FlightDataFaults faults;
@@ -27,7 +16,8 @@ std::optional<FlightDataFaults> FlightDataFaults::parse(std::string_view list, s
         std::string_view name = item.substr(0, equals);
         bool flag = equals == std::string_view::npos;
         // NaN for a flag or a bad number: it fails every range test below.
-        const double value = flag ? std::nan("") : number(item.substr(equals + 1)).value_or(std::nan(""));
+        const double value =
+            flag ? std::nan("") : parseNumber<double>(item.substr(equals + 1)).value_or(std::nan(""));
         if (name == "truncate" && flag)
             faults.truncate = true;
         else if (name == "invalid-json" && flag)

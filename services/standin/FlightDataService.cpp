@@ -3,6 +3,7 @@
 #include "AirlineLogo.h"
 #include "ReceiverTraffic.h"
 #include "Support/Log.h"
+#include "Support/TextNumber.h"
 #include "WorldTraffic.h"
 
 #include <charconv>
@@ -56,14 +57,6 @@ void appendString(std::string &out, std::string_view text) {
     out.push_back('"');
 }
 
-std::optional<double> number(std::string_view text) {
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 struct Bounds {
     double maxLatitude, minLatitude, maxLongitude, minLongitude;
     bool contains(double latitude, double longitude) const {
@@ -78,7 +71,7 @@ std::optional<Bounds> parseBounds(std::string_view text) {
         auto comma = text.find(',');
         if ((comma == std::string_view::npos) != (i == 3))
             return std::nullopt;
-        auto value = number(text.substr(0, comma));
+        auto value = parseNumber<double>(text.substr(0, comma));
         if (!value)
             return std::nullopt;
         values[i] = *value;
@@ -183,10 +176,7 @@ StandinResponse FlightDataService::api(const StandinRequest &request) {
         if (!identifier || identifier->empty() || identifier->size() > MAX_IDENTIFIER)
             return StandinResponse::text(400, "parameter adshex is missing or too long");
         auto type = request.parameter("type");
-        std::int64_t dataType = 0;
-        if (*operation == "flightpath" &&
-            (!type || std::from_chars(type->data(), type->data() + type->size(), dataType).ptr !=
-                          type->data() + type->size()))
+        if (*operation == "flightpath" && !(type && parseNumber<std::int64_t>(*type)))
             return StandinResponse::text(400, "parameter type must be an integer");
         auto traffic = source();
         if (!traffic)

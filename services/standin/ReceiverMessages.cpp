@@ -1,12 +1,12 @@
 #include "ReceiverMessages.h"
 
 #include "Platform/JSONValue.h"
+#include "Support/TextNumber.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
 namespace qz {
@@ -47,14 +47,11 @@ std::optional<double> firstNumber(const nlohmann::json &object, Keys... keys) {
     return found;
 }
 
+// BaseStation pads some fields with spaces.
 std::optional<double> field(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return parseNumber<double>(text);
 }
 
 } // namespace

@@ -498,14 +498,22 @@ std::int32_t WorldTraffic::offsetOf(const SimAirport &airport, double time) {
     return found->second ? found->second->offsetAt(time) : 0;
 }
 
-std::optional<nlohmann::json> WorldTraffic::metadata(std::string_view identifier, double now) {
+const WorldTraffic::Leg *WorldTraffic::listedLeg(std::string_view identifier, double now) {
     auto slot = slotOf(identifier);
     if (!slot)
-        return std::nullopt;
-    std::lock_guard lock(mutex_);
+        return nullptr;
     const Leg &leg = legAt(*slot, now);
     if (hexIdentifier(leg.address) != identifier || now < leg.offBlock || now >= leg.onBlock())
+        return nullptr;
+    return &leg;
+}
+
+std::optional<nlohmann::json> WorldTraffic::metadata(std::string_view identifier, double now) {
+    std::lock_guard lock(mutex_);
+    const Leg *listed = listedLeg(identifier, now);
+    if (!listed)
         return std::nullopt;
+    const Leg &leg = *listed;
     TrafficAircraft aircraft = report(leg, now);
     const SimAirport &origin = airports_.airports()[leg.origin],
                      &arrival = airports_.airports()[leg.destination];
@@ -544,13 +552,11 @@ std::optional<nlohmann::json> WorldTraffic::metadata(std::string_view identifier
 
 std::optional<std::vector<TrafficPathPoint>> WorldTraffic::flightPath(std::string_view identifier,
                                                                       double now) {
-    auto slot = slotOf(identifier);
-    if (!slot)
-        return std::nullopt;
     std::lock_guard lock(mutex_);
-    const Leg &leg = legAt(*slot, now);
-    if (hexIdentifier(leg.address) != identifier || now < leg.offBlock || now >= leg.onBlock())
+    const Leg *listed = listedLeg(identifier, now);
+    if (!listed)
         return std::nullopt;
+    const Leg &leg = *listed;
     // One point per report interval, the interval growing with the flight so a long haul stays a
     // few hundred points; now and then a report's altitude is garbled, as real feeds are.
     double end = std::floor(now) - double(leg.address % 6);

@@ -47,6 +47,8 @@ private:
     // The leg slot `index` flies in the period containing `now`; under mutex_.
     const Leg &legAt(std::size_t index, double now);
     std::optional<std::size_t> slotOf(std::string_view identifier) const;
+    // The leg behind an identifier that is listed at `now`, or null; under mutex_.
+    const Leg *listedLeg(std::string_view identifier, double now);
     State stateAt(const Leg &leg, double time) const;
     TrafficAircraft report(const Leg &leg, double now) const;
     std::int32_t offsetOf(const SimAirport &airport, double time);

@@ -1,6 +1,7 @@
 #include "FlightDataService.h"
 #include "Platform/Image/ImageDecoder.h"
 #include "StandinServer.h"
+#include "StandinTestSupport.h"
 
 #include <httplib.h>
 #include <netinet/in.h>
@@ -61,12 +62,6 @@ void expectWellFormed(const nlohmann::json &planes) {
             EXPECT_TRUE(model >= 1 && model <= 9) << id;
         }
     }
-}
-
-bool isOneLineOfText(const httplib::Result &result) {
-    const std::string &body = result->body;
-    return result->get_header_value("Content-Type").starts_with("text/plain") && !body.empty() &&
-           body.find('\n') == body.size() - 1;
 }
 
 class WorldTrafficTest : public ::testing::Test {
