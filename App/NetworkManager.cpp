@@ -175,7 +175,10 @@ NetworkManager::screen(std::optional<Data> data, const std::optional<qz::HTTPURL
             serverTime_.store(double(*time), std::memory_order_relaxed);
             serverTimeOffset_.store(deviceClock_() - double(*time), std::memory_order_relaxed);
         }
-    defaults_.setBool(response->value(DISABLED_HEADER).has_value(), BLOCKED_DEFAULTS_KEY);
+    // Written only when it changes: every write rewrites the settings file.
+    const bool blocked = response->value(DISABLED_HEADER).has_value();
+    if (defaults_.boolForKey(BLOCKED_DEFAULTS_KEY) != blocked)
+        defaults_.setBool(blocked, BLOCKED_DEFAULTS_KEY);
     if (failed || response->statusCode() < 200 || response->statusCode() > 202)
         return {false, std::nullopt};
     return {true, data ? std::move(data) : Data()};
