@@ -1,4 +1,6 @@
+#include "NetworkManager.h"
 #include "Platform/CommandLine.h"
+#include "Platform/FlightDataEndpoint.h"
 #include "Platform/HeadlessSession.h"
 #include "Platform/MainWindow.h"
 #include "Platform/TileEndpoints.h"
@@ -41,6 +43,14 @@ int main(int argc, char **argv) {
     auto defaults = std::make_shared<qz::UserDefaults>(
         qz::UserDefaults::standardFilePath(quorza::TileEndpoints::APPLICATION_NAME));
     const auto endpoints = quorza::TileEndpoints::configure(*commandLine, defaults, message);
+    if (!message.empty())
+        std::cerr << "quorza3d: " << message << "\n";
+
+    // The flight-data client writes the service's blocked flag where the engine's tile loading reads it.
+    quorza::NetworkManager::configureShared(qz::UserDefaults::standard(), QZ_VERSION);
+    message.clear();
+    const auto feed = quorza::FlightDataEndpoint::configure(*commandLine, qz::UserDefaults::standard(),
+                                                            endpoints.standin(), message);
     if (!message.empty())
         std::cerr << "quorza3d: " << message << "\n";
 

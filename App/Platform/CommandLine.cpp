@@ -87,6 +87,9 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string> &ar
             if (!text)
                 return std::nullopt;
             commandLine.terrainKey = *text;
+        } else if (argument == "--feed-url") {
+            if (!url(commandLine.feedURL))
+                return std::nullopt;
         } else {
             error = "unknown argument '" + argument + "' (see --help)";
             return std::nullopt;
@@ -104,6 +107,7 @@ std::string CommandLine::usage() {
            "  --tiles-url URL     satellite tile service (default: the settings' or a built-in stand-in)\n"
            "  --terrain-url URL   terrain tile service (default: the settings' or a built-in stand-in)\n"
            "  --terrain-key KEY   key for the terrain tile service\n"
+           "  --feed-url URL      flight-data service (default: the settings' or a built-in stand-in)\n"
            "  --version           print the version and exit\n"
            "  --help              show this help\n";
 }

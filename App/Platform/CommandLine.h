@@ -19,6 +19,8 @@ struct CommandLine {
     std::optional<std::string> tilesURL;
     std::optional<std::string> terrainURL;
     std::optional<std::string> terrainKey;
+    // The flight-data service to use instead of the settings' (and of the embedded stand-in).
+    std::optional<std::string> feedURL;
 
     // None, with `error` set to one line, when an argument is unknown or malformed.
     static std::optional<CommandLine> parse(const std::vector<std::string> &arguments, std::string &error);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace qz {
@@ -25,6 +26,9 @@ std::optional<double> JSONScalar(const nlohmann::json &object);
 std::optional<std::int64_t> JSONInt(const nlohmann::json &object);
 // The member `key` of a JSON object; none for other values or a missing member.
 std::optional<JSONReference> JSONMember(const nlohmann::json &object, const std::string &key);
+// Whether the text's arrays and objects nest deeper than `maxDepth`: checked before parsing
+// outside input, so that a hostile document cannot choose how deep the parser goes.
+bool JSONNestsDeeperThan(std::string_view text, int maxDepth);
 
 namespace detail {
 template <typename T>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FlightDataConfig.h"
+
 #include <filesystem>
 #include <string>
 
@@ -29,6 +31,14 @@ struct StandinConfig {
 
     std::filesystem::path satelliteImagePath() const;
     std::filesystem::path elevationPath() const;
+
+    // The flight-data service: its traffic source, faults and clock.
+    FlightDataConfig flightData;
+    std::filesystem::path airportsPath() const;
+    std::filesystem::path airlinesPath() const;
+    std::filesystem::path countriesPath() const;
+    // "IATA,Zone" lines made from the airport list at build time.
+    std::filesystem::path airportZonesPath() const;
 
     // $QZ_DATA_CACHE, else the build tree's data cache.
     static std::filesystem::path defaultDataDirectory();

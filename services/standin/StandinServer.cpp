@@ -1,5 +1,6 @@
 #include "StandinServer.h"
 
+#include "FlightDataService.h"
 #include "SatelliteTileService.h"
 #include "Support/Log.h"
 #include "TerrainTileService.h"
@@ -23,6 +24,7 @@ struct StandinServer::Http {
 StandinServer::StandinServer(StandinConfig config) : config_(std::move(config)) {
     addService(std::make_shared<SatelliteTileService>(config_));
     addService(std::make_shared<TerrainTileService>(config_));
+    addService(std::make_shared<FlightDataService>(config_));
 }
 
 StandinServer::~StandinServer() {

@@ -1,6 +1,7 @@
-// qz-standin: the stand-in tile service as a program of its own.
+// qz-standin: the stand-in tile and flight-data service as a program of its own.
 #include "StandinServer.h"
 #include "TileAddress.h"
+#include "WorldTraffic.h"
 
 #include <csignal>
 #include <cstdio>
@@ -14,14 +15,21 @@ namespace {
 
 constexpr const char *USAGE =
     "usage: qz-standin [--port N] [--bind ADDRESS] [--data DIR] [--cache DIR] [--terrain-key KEY]\n"
-    "                  [--threads N]\n"
+    "                  [--threads N] [--traffic N] [--seed N] [--aircraft-json SOURCE] [--sbs SOURCE]\n"
+    "                  [--faults LIST]\n"
     "  --port N           port to listen on (default 0: a free port)\n"
     "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
     "  --data DIR         data fetched by scripts/fetch-data.sh (default: the build tree's)\n"
     "  --cache DIR        where finished tiles are kept (default $XDG_CACHE_HOME/quorza3d/standin;\n"
     "                     an empty DIR turns the disk cache off)\n"
     "  --terrain-key KEY  the key terrain requests must carry (empty: none needed)\n"
-    "  --threads N        requests served at once (default 8)\n";
+    "  --threads N        requests served at once (default 8)\n"
+    "  --traffic N        simulated aircraft airborne at once (default 20000)\n"
+    "  --seed N           seed of the simulated traffic (default 2026)\n"
+    "  --aircraft-json SOURCE  serve a receiver's traffic instead: its aircraft.json (http:// URL or file)\n"
+    "  --sbs SOURCE       serve a receiver's BaseStation feed instead (HOST:PORT, or a recorded file)\n"
+    "  --faults LIST      flight-data faults, e.g. delay=2,status=503,truncate,invalid-json,disabled,\n"
+    "                     skew=30,drop=0.1,rate=0.5 (each applied to that share of the replies)\n";
 
 std::optional<int> number(std::string_view text, int maximum) {
     auto value = qz::parseTileNumber(text);
@@ -59,7 +67,23 @@ int main(int argc, char **argv) {
             config.cacheDirectory = value;
         else if (option == "--terrain-key")
             config.terrainKey = value;
-        else {
+        else if (option == "--traffic" && (parsed = number(value, qz::WorldTrafficOptions::MAX_AIRCRAFT)))
+            config.flightData.trafficCount = *parsed;
+        else if (option == "--seed" && (parsed = number(value, 2000000000)))
+            config.flightData.seed = std::uint64_t(*parsed);
+        else if (option == "--aircraft-json" && !value.empty())
+            config.flightData.aircraftJSON = value;
+        else if (option == "--sbs" && !value.empty())
+            config.flightData.sbs = value;
+        else if (option == "--faults") {
+            std::string error;
+            auto faults = qz::FlightDataFaults::parse(value, error);
+            if (!faults) {
+                std::cerr << "qz-standin: " << error << "\n";
+                return 2;
+            }
+            config.flightData.faults = *faults;
+        } else {
             std::cerr << "qz-standin: bad option " << option << " " << value << "\n" << USAGE;
             return 2;
         }

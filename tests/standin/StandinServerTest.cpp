@@ -1,6 +1,7 @@
 #include "StandinServer.h"
 #include "Platform/Image/ImageDecoder.h"
 #include "SatelliteTileService.h"
+#include "StandinTestSupport.h"
 #include "TerrainTileService.h"
 
 #include <httplib.h>
@@ -70,12 +71,6 @@ bool isSandy(const uint8_t *p) {
 // The open ocean is a dark navy in the imagery.
 bool isOceanBlue(const uint8_t *p) {
     return p[2] > p[0] + 15 && p[2] > p[1] + 10;
-}
-
-bool isOneLineOfText(const httplib::Result &result) {
-    const std::string &body = result->body;
-    return result->get_header_value("Content-Type").starts_with("text/plain") && !body.empty() &&
-           body.find('\n') == body.size() - 1;
 }
 
 class StandinServerTest : public ::testing::Test {

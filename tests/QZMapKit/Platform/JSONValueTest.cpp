@@ -61,5 +61,18 @@ TEST(JSONValueTest, ChainedLookupsStopAtTheFirstMiss) {
         none >> [](std::int64_t v) { return std::optional<std::int64_t>(v + 1); }, std::nullopt);
 }
 
+TEST(JSONValueTest, NestingDepthIgnoresBracketsInStrings) {
+    struct Case {
+        const char *text;
+        bool tooDeep;
+    };
+    const Case cases[] = {
+        {"[[1]]", false},           {"[[[1]]]", true}, {R"([{"a":"[[[[\"]]]]"}])", false},
+        {R"(["\\", [[1]]])", true}, {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JSONNestsDeeperThan(c.text, 2), c.tooDeep) << c.text;
+}
+
 } // namespace
 } // namespace qz

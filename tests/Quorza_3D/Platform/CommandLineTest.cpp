@@ -24,6 +24,7 @@ TEST(CommandLineTest, ParsesKnownOptionsAndRejectsTheRest) {
         {{"--output", ""}, false, false, 0, "needs a file name"},
         {{"--tiles-url"}, false, false, 0, "--tiles-url needs a URL"},
         {{"--tiles-url", "tiles.example"}, false, false, 0, "http:// or https://"},
+        {{"--feed-url", "feed.example"}, false, false, 0, "http:// or https://"},
         {{"--terrain-url", "ftp://terrain.example"}, false, false, 0, "http:// or https://"},
         {{"--terrain-url", "http://"}, false, false, 0, "http:// or https://"},
         {{"--terrain-key"}, false, false, 0, "--terrain-key needs a key"},

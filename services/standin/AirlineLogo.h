@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace qz {
+
+// A made-up logo for an airline code: the code in white block letters on a colour of its own.
+// No real logos exist in our data; this gives the logo view something true to show.
+class AirlineLogo {
+public:
+    static constexpr int HEIGHT = 70;
+
+    // A PNG HEIGHT pixels high; none unless the code is 2 to 4 letters or digits.
+    static std::optional<std::vector<std::uint8_t>> png(std::string_view code);
+};
+
+} // namespace qz
