@@ -82,7 +82,7 @@ double systemClock() {
 
 struct SharedConfiguration {
     std::mutex mutex;
-    qz::UserDefaults *defaults = nullptr;
+    std::shared_ptr<qz::UserDefaults> defaults;
     std::optional<std::string> buildNumber;
 };
 
@@ -93,9 +93,9 @@ SharedConfiguration &sharedConfiguration() {
 
 } // namespace
 
-NetworkManager::NetworkManager(qz::UserDefaults &defaults, std::optional<std::string> buildNumber,
-                               Clock deviceClock)
-    : defaults_(defaults), buildNumber_(std::move(buildNumber)),
+NetworkManager::NetworkManager(std::shared_ptr<qz::UserDefaults> defaults,
+                               std::optional<std::string> buildNumber, Clock deviceClock)
+    : defaults_(std::move(defaults)), buildNumber_(std::move(buildNumber)),
       deviceClock_(deviceClock ? std::move(deviceClock) : Clock(systemClock)) {
     auto configuration = qz::URLSessionConfiguration::defaultConfiguration();
     configuration.requestCachePolicy = qz::URLRequest::CachePolicy::reloadIgnoringLocalCacheData;
@@ -104,10 +104,11 @@ NetworkManager::NetworkManager(qz::UserDefaults &defaults, std::optional<std::st
     defaultSession_ = qz::URLSession::make(std::move(configuration));
 }
 
-void NetworkManager::configureShared(qz::UserDefaults &defaults, std::optional<std::string> buildNumber) {
+void NetworkManager::configureShared(std::shared_ptr<qz::UserDefaults> defaults,
+                                     std::optional<std::string> buildNumber) {
     auto &configuration = sharedConfiguration();
     std::lock_guard lock(configuration.mutex);
-    configuration.defaults = &defaults;
+    configuration.defaults = std::move(defaults);
     configuration.buildNumber = std::move(buildNumber);
 }
 
@@ -117,7 +118,7 @@ NetworkManager &NetworkManager::shared() {
         std::lock_guard lock(configuration.mutex);
         if (!configuration.defaults)
             qz::qzFatalError("NetworkManager.shared used before configureShared()");
-        return new NetworkManager(*configuration.defaults, configuration.buildNumber);
+        return new NetworkManager(configuration.defaults, configuration.buildNumber);
     }();
     return *instance;
 }
@@ -177,8 +178,8 @@ NetworkManager::screen(std::optional<Data> data, const std::optional<qz::HTTPURL
         }
     // Written only when it changes: every write rewrites the settings file.
     const bool blocked = response->value(DISABLED_HEADER).has_value();
-    if (defaults_.boolForKey(BLOCKED_DEFAULTS_KEY) != blocked)
-        defaults_.setBool(blocked, BLOCKED_DEFAULTS_KEY);
+    if (defaults_->boolForKey(BLOCKED_DEFAULTS_KEY) != blocked)
+        defaults_->setBool(blocked, BLOCKED_DEFAULTS_KEY);
     if (failed || response->statusCode() < 200 || response->statusCode() > 202)
         return {false, std::nullopt};
     return {true, data ? std::move(data) : Data()};

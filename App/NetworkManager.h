@@ -35,15 +35,16 @@ public:
     static constexpr const char *SERVER_TIME_HEADER = "x-qz-s-time";
     static constexpr const char *DISABLED_HEADER = "x-qz-disabled";
 
-    // `defaults` receives the blocked flag and must outlive the manager; without `buildNumber`
-    // no version header is sent.
-    NetworkManager(qz::UserDefaults &defaults, std::optional<std::string> buildNumber,
+    // `defaults` receives the blocked flag: the store the engine's tile loading reads. Without
+    // `buildNumber` no version header is sent.
+    NetworkManager(std::shared_ptr<qz::UserDefaults> defaults, std::optional<std::string> buildNumber,
                    Clock deviceClock = {});
 
     // The program's one instance. Made on first use from what configureShared() was given; using
     // it before is a programming error.
     static NetworkManager &shared();
-    static void configureShared(qz::UserDefaults &defaults, std::optional<std::string> buildNumber);
+    static void configureShared(std::shared_ptr<qz::UserDefaults> defaults,
+                                std::optional<std::string> buildNumber);
 
     // Starts a GET of `url` with `parameters` as its query on `session`. The completion runs once,
     // on the session's delegate queue, or at once from this call when no URL can be formed (then
@@ -73,7 +74,7 @@ public:
     qz::URLSession &defaultSession() { return *defaultSession_; }
 
 private:
-    qz::UserDefaults &defaults_;
+    std::shared_ptr<qz::UserDefaults> defaults_;
     const std::optional<std::string> buildNumber_;
     const Clock deviceClock_;
     std::shared_ptr<qz::URLSession> defaultSession_;

@@ -47,10 +47,10 @@ int main(int argc, char **argv) {
         std::cerr << "quorza3d: " << message << "\n";
 
     // The flight-data client writes the service's blocked flag where the engine's tile loading reads it.
-    quorza::NetworkManager::configureShared(qz::UserDefaults::standard(), QZ_VERSION);
+    quorza::NetworkManager::configureShared(defaults, QZ_VERSION);
     message.clear();
-    const auto feed = quorza::FlightDataEndpoint::configure(*commandLine, qz::UserDefaults::standard(),
-                                                            endpoints.standin(), message);
+    const auto feed =
+        quorza::FlightDataEndpoint::configure(*commandLine, *defaults, endpoints.standin(), message);
     if (!message.empty())
         std::cerr << "quorza3d: " << message << "\n";
 

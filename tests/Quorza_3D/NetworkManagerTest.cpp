@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 class NetworkManagerTest : public ::testing::Test {
 protected:
     fs::path file = fs::temp_directory_path() / ("qz-network-" + std::to_string(getpid()) + ".json");
-    qz::UserDefaults defaults{file};
+    std::shared_ptr<qz::UserDefaults> defaultsStore = std::make_shared<qz::UserDefaults>(file);
+    qz::UserDefaults &defaults = *defaultsStore;
     double deviceTime = 1000;
-    NetworkManager manager{defaults, "42", [this] {
+    NetworkManager manager{defaultsStore, "42", [this] {
                                return deviceTime;
                            }};
 
