@@ -15,6 +15,8 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   # the aircraft model generator (mesh simplification) and its tests (OBJ reader)
   libmeshoptimizer-dev libtinyobjloader-dev
+  # the label font: FreeType bakes Inter Bold into a distance field (DejaVu is the fallback)
+  libfreetype-dev fonts-inter fonts-dejavu-core
   # the desktop program
   qt6-base-dev libqt6opengl6-dev libgl-dev
   # a real window in tests: a virtual X server, synthetic input and screenshots
