@@ -10,16 +10,6 @@ namespace {
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 
-std::optional<int> hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return std::nullopt;
-}
-
 // The text between "$" and "*" when the two hex digits after "*" are the XOR of its bytes.
 std::optional<std::string_view> checkedBody(std::string_view sentence) {
     while (!sentence.empty() &&
@@ -29,14 +19,16 @@ std::optional<std::string_view> checkedBody(std::string_view sentence) {
     if (sentence.empty() || sentence.front() != '$' || star == std::string_view::npos ||
         sentence.size() != star + 3)
         return std::nullopt;
-    const auto high = hexDigit(sentence[star + 1]), low = hexDigit(sentence[star + 2]);
-    if (!high || !low)
+    unsigned checksum = 0;
+    const char *digits = sentence.data() + star + 1;
+    const auto [end, error] = std::from_chars(digits, digits + 2, checksum, 16);
+    if (error != std::errc() || end != digits + 2)
         return std::nullopt;
     const std::string_view body = sentence.substr(1, star - 1);
     std::uint8_t sum = 0;
     for (char c : body)
         sum ^= std::uint8_t(c);
-    if (sum != *high * 16 + *low)
+    if (sum != checksum)
         return std::nullopt;
     return body;
 }
