@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace qz;
 using namespace qz::models;
@@ -34,7 +35,8 @@ std::string acBox(const std::string &name, Vector3 min, Vector3 max, const std::
 
 class AircraftSourceTest : public ::testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "qz-aircraft-source-test";
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qz-aircraft-source-test-" + std::to_string(::getpid()));
 
     void SetUp() override {
         std::filesystem::remove_all(folder);

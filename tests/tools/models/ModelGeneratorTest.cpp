@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 using namespace qz;
 using namespace qz::models;
@@ -62,7 +63,8 @@ int maskAt(const Image &mask, double u, double v) {
 } // namespace
 
 TEST(ModelGeneratorTest, WritesFourCheaperLevelsWithTheirTextures) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "qz-model-generator-test";
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qz-model-generator-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     ModelGenerator::Report report;

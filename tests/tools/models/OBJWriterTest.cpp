@@ -4,6 +4,7 @@
 #include <tiny_obj_loader.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace qz;
 using namespace qz::models;
@@ -19,7 +20,8 @@ TEST(OBJWriterTest, RoundTripsThroughAnOBJReader) {
     mesh.weld();
     ASSERT_EQ(mesh.vertices.size(), 3u);
 
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "qz-objwriter-test";
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qz-objwriter-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(OBJWriter::write(mesh, folder.string(), "X_LOD0"));
 
