@@ -1,6 +1,6 @@
 #include "Platform/FlightDataEndpoint.h"
 
-#include "Platform/UserDefaults.h"
+#include "Platform/EndpointSetting.h"
 #include "StandinServer.h"
 
 namespace quorza {
@@ -13,21 +13,20 @@ FlightDataEndpoint::~FlightDataEndpoint() = default;
 FlightDataEndpoint FlightDataEndpoint::configure(const CommandLine &commandLine, qz::UserDefaults &defaults,
                                                  const qz::StandinServer *runningStandin,
                                                  std::string &message) {
-    if (commandLine.feedURL)
-        defaults.setVolatileValue(*commandLine.feedURL, SETTINGS_KEY);
     FlightDataEndpoint endpoint;
-    if (auto configured = defaults.stringForKey(SETTINGS_KEY); configured && !configured->empty()) {
-        endpoint.baseURL_ = *configured;
-        while (!endpoint.baseURL_.empty() && endpoint.baseURL_.back() == '/')
-            endpoint.baseURL_.pop_back();
+    endpoint.baseURL_ = chosenSetting(commandLine.feedURL, defaults, SETTINGS_KEY);
+    dropUnlessWebAddress(endpoint.baseURL_, SETTINGS_KEY, "the built-in flight-data service stands in",
+                         message);
+    while (!endpoint.baseURL_.empty() && endpoint.baseURL_.back() == '/')
+        endpoint.baseURL_.pop_back();
+    if (!endpoint.baseURL_.empty())
         return endpoint;
-    }
     if (!runningStandin) {
         endpoint.standin_ = qz::StandinServer::startEmbedded();
         runningStandin = endpoint.standin_.get();
     }
     if (!runningStandin) {
-        message = "the built-in flight-data service could not start: no live traffic";
+        appendToMessage(message, "the built-in flight-data service could not start: no live traffic");
         return endpoint;
     }
     endpoint.baseURL_ = runningStandin->url();

@@ -19,8 +19,9 @@ class FlightDataEndpoint {
 public:
     static constexpr const char *SETTINGS_KEY = "flightDataEndpoint";
 
-    // A command-line value is this run's only and never written. `message` gets one line when a
-    // stand-in was needed but could not start.
+    // A command-line value is this run's only and never written; a value that is no web address
+    // counts as unset. `message` gets one line naming such a value, or saying that a stand-in was
+    // needed but could not start.
     static FlightDataEndpoint configure(const CommandLine &commandLine, qz::UserDefaults &defaults,
                                         const qz::StandinServer *runningStandin, std::string &message);
 

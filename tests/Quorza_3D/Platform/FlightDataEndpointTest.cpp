@@ -24,6 +24,7 @@ TEST(FlightDataEndpointTest, TheCommandLineThenTheSettingsThenAStandin) {
         const char *settingsFile;
         const qz::StandinServer *running;
         std::string expected;
+        bool complains = false;
     };
     const Case cases[] = {
         {"command line wins",
@@ -34,6 +35,13 @@ TEST(FlightDataEndpointTest, TheCommandLineThenTheSettingsThenAStandin) {
         {"settings", {}, R"({"flightDataEndpoint":"https://x.example/"})", tiles.get(), "https://x.example"},
         {"the tiles' stand-in", {}, nullptr, tiles.get(), tiles->url()},
         {"a stand-in of its own", {}, R"({"flightDataEndpoint":""})", nullptr, OWN},
+        {"no web address",
+         {},
+         R"({"flightDataEndpoint":"ftp://x.example"})",
+         tiles.get(),
+         tiles->url(),
+         true},
+        {"no text", {}, R"({"flightDataEndpoint":42})", tiles.get(), tiles->url()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,7 +53,7 @@ TEST(FlightDataEndpointTest, TheCommandLineThenTheSettingsThenAStandin) {
         auto commandLine = CommandLine::parse(c.arguments, error);
         ASSERT_TRUE(commandLine) << error;
         auto endpoint = FlightDataEndpoint::configure(*commandLine, defaults, c.running, message);
-        EXPECT_EQ(message, "");
+        EXPECT_EQ(message.empty(), !c.complains) << message;
         EXPECT_EQ(endpoint.standin() != nullptr, c.expected == OWN);
         EXPECT_EQ(endpoint.baseURL(), c.expected == OWN ? endpoint.standin()->url() : c.expected);
         EXPECT_EQ(endpoint.apiURL(), endpoint.baseURL() + "/api.php");
