@@ -227,10 +227,14 @@ void MapTile::finishRequest(ImageryKind kind, const std::shared_ptr<const Image>
             applied = true;
         }
     }
-    if (applied)
+    if (applied) {
         imagery.loadSucceeded();
-    else
+    } else {
+        // Status 0: no reply at all, which the image cache reports itself.
+        if (statusCode != 0 && !refused)
+            quadtree.reportUnusableReply(statusCode);
         quadtree.scheduleSelection(imagery.loadFailed());
+    }
     loadFinished();
 }
 

@@ -94,6 +94,13 @@ void MapTileQuadtree::refuseTerrain(int statusCode) {
           "): the globe stays flat for this session");
 }
 
+void MapTileQuadtree::reportUnusableReply(int statusCode) {
+    if (statusCode == 404 || std::exchange(reportedUnusableReply_, true))
+        return;
+    qzLog("The tile service sent no usable imagery (HTTP " + std::to_string(statusCode) +
+          "): tiles try again after a growing pause");
+}
+
 void MapTileQuadtree::update() {
     const auto &sceneState = map_.camera().sceneState();
     if (!sceneState)

@@ -66,6 +66,9 @@ public:
     // The terrain service refused the key: no more terrain requests for the life of the map, and
     // tiles refine on their imagery alone. Says so once.
     void refuseTerrain(int statusCode);
+    // A service answered a tile with an error or with a body that is no image. Says so once: a
+    // missing tile (404) is no fault of the service and says nothing.
+    void reportUnusableReply(int statusCode);
     // Whether any tile in memory is waiting for imagery.
     bool isLoadingAnyTile() const;
     // A copy of the last traversal's tiles.
@@ -96,6 +99,7 @@ private:
     std::atomic<bool> needsSelection_{false};
     std::set<Clock::time_point> scheduledSelections_;
     bool terrainRefused_ = false;
+    bool reportedUnusableReply_ = false;
 };
 
 } // namespace qz

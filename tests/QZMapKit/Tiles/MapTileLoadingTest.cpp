@@ -97,6 +97,7 @@ TEST_F(MapTileLoadingTest, FailedLoadsBecomeRetryableAfterAPause) {
         {"undecodable body", Response(200, {{"Content-Type", "image/jpeg"}}, "not a picture")},
     };
     makeMap(server->url(""));
+    testing::internal::CaptureStderr();
     int x = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +115,9 @@ TEST_F(MapTileLoadingTest, FailedLoadsBecomeRetryableAfterAPause) {
             << "waits for its retry";
         EXPECT_EQ(server->requestCount(), requests);
     }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(log, "no usable imagery"), 1u) << "said once: " << log;
+    EXPECT_EQ(countOf(log, "HTTP 404"), 0u) << "a missing tile is no fault of the service";
 }
 
 TEST(MapTileImageryTest, RetriesWaitLongerAfterEachFailureInARow) {
