@@ -2,6 +2,7 @@
 #include "Platform/CommandLine.h"
 #include "Platform/FlightDataEndpoint.h"
 #include "Platform/HeadlessSession.h"
+#include "Platform/LaunchServices.h"
 #include "Platform/MainWindow.h"
 #include "Platform/TileEndpoints.h"
 #include "Platform/UserDefaults.h"
@@ -42,6 +43,7 @@ int main(int argc, char **argv) {
     std::string message;
     auto defaults = std::make_shared<qz::UserDefaults>(
         qz::UserDefaults::standardFilePath(quorza::TileEndpoints::APPLICATION_NAME));
+    const auto crashReports = quorza::LaunchServices::start(*defaults, std::cerr);
     const auto endpoints = quorza::TileEndpoints::configure(*commandLine, defaults, message);
     if (!message.empty())
         std::cerr << "quorza3d: " << message << "\n";
@@ -63,6 +65,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Quorza 3D"));
     QApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));
     quorza::MainWindow window(endpoints.mapOptions());
+    quorza::LaunchServices::announceCrashes(window, crashReports);
     window.show();
     return application.exec();
 }
