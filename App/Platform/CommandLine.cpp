@@ -1,6 +1,8 @@
 #include "Platform/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
 
 namespace quorza {
 
@@ -22,94 +24,143 @@ bool isHTTPURL(const std::string &text) {
     }
     return false;
 }
+
+// Takes an option's value into the command line; false with `error` set when it does not fit.
+using Apply = std::function<bool(CommandLine &, const std::string &option, const std::string &value,
+                                 std::string &error)>;
+
+struct Option {
+    const char *name;
+    // What the option takes ("URL"), or null for a switch.
+    const char *argument;
+    // The same for "--x needs ..." messages.
+    const char *needs;
+    // Lines after the first are indented under it in the help.
+    const char *help;
+    Apply apply;
+    const char *alias = nullptr;
+};
+
+Apply flag(bool CommandLine::*member) {
+    return [member](CommandLine &commandLine, const std::string &, const std::string &, std::string &) {
+        commandLine.*member = true;
+        return true;
+    };
+}
+
+Apply webAddress(std::optional<std::string> CommandLine::*member) {
+    return [member](CommandLine &commandLine, const std::string &option, const std::string &value,
+                    std::string &error) {
+        // The engine appends paths that start with '/'.
+        std::string trimmed = value;
+        while (!trimmed.empty() && trimmed.back() == '/')
+            trimmed.pop_back();
+        if (!isHTTPURL(trimmed)) {
+            error = option + " needs an http:// or https:// URL, got '" + value + "'";
+            return false;
+        }
+        commandLine.*member = trimmed;
+        return true;
+    };
+}
+
+const Option OPTIONS[] = {
+    {"--headless", nullptr, nullptr, "draw the globe without a window, write it as a PNG and print its path",
+     flag(&CommandLine::headless)},
+    {"--output", "FILE", "a file name", "where --headless writes the PNG (default quorza3d-snapshot.png)",
+     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
+         if (value.empty()) {
+             error = option + " needs a file name";
+             return false;
+         }
+         commandLine.output = value;
+         return true;
+     }},
+    {"--frames", "N", "a number of frames",
+     "frames to run at least before the headless snapshot, which also waits\nfor the imagery (default 3)",
+     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
+         auto frames = parsePositiveInt(value);
+         if (!frames) {
+             error = option + " needs a positive whole number, got '" + value + "'";
+             return false;
+         }
+         commandLine.frames = *frames;
+         return true;
+     }},
+    {"--tiles-url", "URL", "a URL", "satellite tile service (default: the settings' or a built-in stand-in)",
+     webAddress(&CommandLine::tilesURL)},
+    {"--terrain-url", "URL", "a URL", "terrain tile service (default: the settings' or a built-in stand-in)",
+     webAddress(&CommandLine::terrainURL)},
+    {"--terrain-key", "KEY", "a key", "key for the terrain tile service",
+     [](CommandLine &commandLine, const std::string &, const std::string &value, std::string &) {
+         commandLine.terrainKey = value;
+         return true;
+     }},
+    {"--feed-url", "URL", "a URL", "flight-data service (default: the settings' or a built-in stand-in)",
+     webAddress(&CommandLine::feedURL)},
+    {"--version", nullptr, nullptr, "print the version and exit", flag(&CommandLine::showVersion)},
+    {"--help", nullptr, nullptr, "show this help and exit (also -h)", flag(&CommandLine::showHelp), "-h"},
+};
+
+const Option *findOption(const std::string &name) {
+    auto found = std::find_if(std::begin(OPTIONS), std::end(OPTIONS), [&](const Option &option) {
+        return name == option.name || (option.alias && name == option.alias);
+    });
+    return found == std::end(OPTIONS) ? nullptr : found;
+}
+
+constexpr std::string_view FILES_HELP =
+    "\nFiles:\n"
+    "  $XDG_CONFIG_HOME/quorza3d/settings.json\n"
+    "      settings: satelliteTileEndpoint, terrainTileEndpoint, terrainTileAPIKey,\n"
+    "      flightDataEndpoint, speedUnit (0 knots, 1 mph, 2 km/h),\n"
+    "      altitudeUnit (0 feet, 1 metres), analyticsEnabled (true keeps a usage log)\n"
+    "  $XDG_CACHE_HOME/quorza3d/                tiles kept between runs\n"
+    "  $XDG_STATE_HOME/quorza3d/crashes/        crash reports, named on the next start\n"
+    "  $XDG_STATE_HOME/quorza3d/analytics.jsonl the usage log; never sent anywhere\n"
+    "Without the variables: ~/.config, ~/.cache and ~/.local/state.\n";
 } // namespace
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string> &arguments, std::string &error) {
     CommandLine commandLine;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
-        auto value = [&](const char *what) -> std::optional<std::string> {
-            if (i + 1 >= arguments.size()) {
-                error = argument + " needs " + what;
-                return std::nullopt;
-            }
-            return arguments[++i];
-        };
-        auto url = [&](std::optional<std::string> &into) {
-            auto text = value("a URL");
-            if (!text)
-                return false;
-            // The engine appends paths that start with '/'.
-            std::string trimmed = *text;
-            while (!trimmed.empty() && trimmed.back() == '/')
-                trimmed.pop_back();
-            if (!isHTTPURL(trimmed)) {
-                error = argument + " needs an http:// or https:// URL, got '" + *text + "'";
-                return false;
-            }
-            into = trimmed;
-            return true;
-        };
-
-        if (argument == "--help" || argument == "-h") {
-            commandLine.showHelp = true;
-        } else if (argument == "--version") {
-            commandLine.showVersion = true;
-        } else if (argument == "--headless") {
-            commandLine.headless = true;
-        } else if (argument == "--frames") {
-            auto text = value("a number of frames");
-            if (!text)
-                return std::nullopt;
-            auto frames = parsePositiveInt(*text);
-            if (!frames) {
-                error = "--frames needs a positive whole number, got '" + *text + "'";
-                return std::nullopt;
-            }
-            commandLine.frames = *frames;
-        } else if (argument == "--output") {
-            auto text = value("a file name");
-            if (!text)
-                return std::nullopt;
-            if (text->empty()) {
-                error = "--output needs a file name";
-                return std::nullopt;
-            }
-            commandLine.output = *text;
-        } else if (argument == "--tiles-url") {
-            if (!url(commandLine.tilesURL))
-                return std::nullopt;
-        } else if (argument == "--terrain-url") {
-            if (!url(commandLine.terrainURL))
-                return std::nullopt;
-        } else if (argument == "--terrain-key") {
-            auto text = value("a key");
-            if (!text)
-                return std::nullopt;
-            commandLine.terrainKey = *text;
-        } else if (argument == "--feed-url") {
-            if (!url(commandLine.feedURL))
-                return std::nullopt;
-        } else {
+        const Option *option = findOption(argument);
+        if (!option) {
             error = "unknown argument '" + argument + "' (see --help)";
             return std::nullopt;
         }
+        std::string value;
+        if (option->argument) {
+            if (i + 1 >= arguments.size()) {
+                error = argument + " needs " + option->needs;
+                return std::nullopt;
+            }
+            value = arguments[++i];
+        }
+        if (!option->apply(commandLine, argument, value, error))
+            return std::nullopt;
     }
     return commandLine;
 }
 
 std::string CommandLine::usage() {
-    return "Usage: quorza3d [options]\n"
-           "  --headless          draw the globe without a window, write it as a PNG and print its path\n"
-           "  --output FILE       where --headless writes the PNG (default quorza3d-snapshot.png)\n"
-           "  --frames N          frames to run at least before the headless snapshot, which also waits\n"
-           "                      for the imagery (default 3)\n"
-           "  --tiles-url URL     satellite tile service (default: the settings' or a built-in stand-in)\n"
-           "  --terrain-url URL   terrain tile service (default: the settings' or a built-in stand-in)\n"
-           "  --terrain-key KEY   key for the terrain tile service\n"
-           "  --feed-url URL      flight-data service (default: the settings' or a built-in stand-in)\n"
-           "  --version           print the version and exit\n"
-           "  --help              show this help\n";
+    constexpr std::size_t HELP_COLUMN = 22;
+    std::string text = "Usage: quorza3d [options]\n";
+    for (const Option &option : OPTIONS) {
+        std::string head = std::string("  ") + option.name;
+        if (option.argument)
+            head += std::string(" ") + option.argument;
+        head.resize(std::max(HELP_COLUMN, head.size() + 2), ' ');
+        text += head;
+        for (const char *c = option.help; *c; ++c) {
+            text += *c;
+            if (*c == '\n')
+                text += std::string(HELP_COLUMN, ' ');
+        }
+        text += '\n';
+    }
+    return text + std::string(FILES_HELP);
 }
 
 } // namespace quorza

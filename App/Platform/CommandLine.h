@@ -24,6 +24,7 @@ struct CommandLine {
 
     // None, with `error` set to one line, when an argument is unknown or malformed.
     static std::optional<CommandLine> parse(const std::vector<std::string> &arguments, std::string &error);
+    // Every option, then the files the program reads and writes.
     static std::string usage();
 };
 

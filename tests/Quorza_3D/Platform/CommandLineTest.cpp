@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 namespace quorza {
 namespace {
 
@@ -62,6 +65,38 @@ TEST(CommandLineTest, TakesTileServicesAndTheSnapshotFile) {
     EXPECT_FALSE(defaults->tilesURL);
     EXPECT_FALSE(defaults->terrainURL);
     EXPECT_FALSE(defaults->terrainKey);
+}
+
+// The help is made from the options the parser takes, so that neither lists one the other lacks.
+TEST(CommandLineTest, HelpListsEveryOptionTheParserTakesAndTheFiles) {
+    const std::string usage = CommandLine::usage();
+    const std::map<std::string, std::string> sampleValues = {
+        {"URL", "https://service.example"}, {"FILE", "globe.png"}, {"N", "2"}, {"KEY", "k3y"}};
+    std::istringstream lines(usage);
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  --"))
+            continue;
+        std::istringstream words(line);
+        std::string option, argument;
+        words >> option >> argument;
+        listed.push_back(option);
+        std::vector<std::string> arguments = {option};
+        if (sampleValues.contains(argument))
+            arguments.push_back(sampleValues.at(argument));
+        std::string error;
+        EXPECT_TRUE(CommandLine::parse(arguments, error)) << line << ": " << error;
+    }
+    for (const char *option : {"--headless", "--output", "--frames", "--tiles-url", "--terrain-url",
+                               "--terrain-key", "--feed-url", "--version", "--help"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), option), listed.end()) << option;
+    for (const char *file : {"settings.json", "crashes/", "analytics.jsonl", "speedUnit", "analyticsEnabled"})
+        EXPECT_NE(usage.find(file), std::string::npos) << file;
+
+    std::string error;
+    auto shortHelp = CommandLine::parse({"-h"}, error);
+    ASSERT_TRUE(shortHelp);
+    EXPECT_TRUE(shortHelp->showHelp);
 }
 
 } // namespace
