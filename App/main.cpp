@@ -6,6 +6,7 @@
 #include "Platform/MainWindow.h"
 #include "Platform/TileEndpoints.h"
 #include "Platform/UserDefaults.h"
+#include "SettingsManager.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
@@ -44,6 +45,7 @@ int main(int argc, char **argv) {
     auto defaults = std::make_shared<qz::UserDefaults>(
         qz::UserDefaults::standardFilePath(quorza::TileEndpoints::APPLICATION_NAME));
     const auto crashReports = quorza::LaunchServices::start(*defaults, std::cerr);
+    quorza::SettingsManager::configureShared(defaults);
     const auto endpoints = quorza::TileEndpoints::configure(*commandLine, defaults, message);
     if (!message.empty())
         std::cerr << "quorza3d: " << message << "\n";
