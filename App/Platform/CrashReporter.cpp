@@ -112,8 +112,11 @@ void handleCrash(int signal, siginfo_t *info, void *) {
         FixedText header(headerBuffer, sizeof headerBuffer);
         header << "Quorza 3D crash report\nversion: " << reportVersion.data() << "\nsignal: ";
         header.decimal(static_cast<std::uintmax_t>(signal)) << " (" << signalName(signal) << ")\n";
-        if (info && (signal == SIGSEGV || signal == SIGBUS))
+        // A positive code: the fault is the program's own; otherwise another process sent it.
+        if (info && info->si_code > 0 && (signal == SIGSEGV || signal == SIGBUS))
             header << "address: ", header.hex(reinterpret_cast<std::uintptr_t>(info->si_addr)) << "\n";
+        else if (info && info->si_code == SI_USER)
+            header << "sent by process ", header.decimal(static_cast<std::uintmax_t>(info->si_pid)) << "\n";
         header << "backtrace:\n";
         writeText(fd, header);
         void *frames[MAX_FRAMES];
