@@ -14,10 +14,10 @@ public:
     static constexpr const char *SCHEME = "qzquorza";
     static constexpr const char *FREE_SCHEME = "qzquorzafree";
     // The companion app's store page and its referral values.
-    static constexpr const char *STORE_ID = "1116781021";
-    static constexpr const char *AFFILIATE_TOKEN = "1010lwwQ";
-    static constexpr const char *CAMPAIGN = "quorza3d";
-    static constexpr const char *PROVIDER_TOKEN = "118189622";
+    static constexpr const char *STORE_ID = "6470012345";
+    static constexpr const char *AFFILIATE_TOKEN = "qz3d-desktop";
+    static constexpr const char *CAMPAIGN = "detail-panel";
+    static constexpr const char *PROVIDER_TOKEN = "quorza3d";
 
     struct Opener {
         // Whether some program on this desktop takes the URL's scheme.

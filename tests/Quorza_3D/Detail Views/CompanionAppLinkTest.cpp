@@ -37,7 +37,7 @@ TEST(CompanionAppLinkTest, OpensTheFirstAppThatTakesTheFlightElseTheStorePage) {
         EXPECT_EQ(result ? std::optional(result->toString().toStdString()) : std::nullopt, c.opened);
         EXPECT_EQ(opened.size(), c.opened ? 1u : 0u);
     }
-    EXPECT_NE(store.find("?at=1010lwwQ&ct=quorza3d&pt=118189622"), std::string::npos) << store;
+    EXPECT_NE(store.find("?at=qz3d-desktop&ct=detail-panel&pt=quorza3d"), std::string::npos) << store;
 }
 
 } // namespace
