@@ -23,7 +23,8 @@ public:
 
     Analytics(bool enabled, std::filesystem::path logPath, Clock clock = {});
 
-    // The program's instance: disabled until start() says otherwise.
+    // The program's instance: disabled until start() says otherwise. start() replaces it, so it
+    // belongs at launch, before other threads track anything.
     static Analytics &shared();
     static void start(bool enabled, std::filesystem::path logPath = defaultLogPath());
 

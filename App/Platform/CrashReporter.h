@@ -12,8 +12,9 @@ namespace quorza {
 // Nothing is ever sent anywhere.
 //
 // The handler runs in a state where almost nothing is allowed: it formats into fixed buffers
-// prepared by start(), writes with write(2), runs on a stack of its own (so a stack overflow is
-// reported too) and then lets the signal's default action end the process as before.
+// prepared by start(), writes with write(2), runs on a stack of its own on the thread that called
+// start() (so that thread's stack overflow is reported too) and then lets the signal's default
+// action end the process as before.
 class CrashReporter {
 public:
     // <state directory>/crashes.
