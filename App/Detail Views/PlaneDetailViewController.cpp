@@ -138,12 +138,17 @@ void PlaneDetailViewController::layoutProgressBar() {
     QWidget *container = ui_->progressBarContainer;
     const int height = container->height();
     const int radius = height / 2;
-    container->setStyleSheet(
+    // Style sheets are parsed again on every change: set only when the look changes.
+    const QString containerStyle =
         QStringLiteral("#progressBarContainer { background: rgba(255, 255, 255, 45); border-radius: %1px; }")
-            .arg(radius));
-    ui_->progressBar->setStyleSheet(QStringLiteral("#progressBar { background: %1; border-radius: %2px; }")
-                                        .arg(colorName(content_.progressColor))
-                                        .arg(radius));
+            .arg(radius);
+    const QString barStyle = QStringLiteral("#progressBar { background: %1; border-radius: %2px; }")
+                                 .arg(colorName(content_.progressColor))
+                                 .arg(radius);
+    if (container->styleSheet() != containerStyle)
+        container->setStyleSheet(containerStyle);
+    if (ui_->progressBar->styleSheet() != barStyle)
+        ui_->progressBar->setStyleSheet(barStyle);
     ui_->progressBar->setGeometry(0, 0, static_cast<int>(std::lround(content_.progress * container->width())),
                                   height);
 }
