@@ -2,6 +2,7 @@
 
 #include "Airports/AirportManager.h"
 #include "Controls/UIImageViewAligned.h"
+#include "Detail Views/DetailContainerView.h"
 #include "Detail Views/DetailViewImages.h"
 #include "NetworkManager.h"
 #include "Platform/Bundle.h"
@@ -12,7 +13,7 @@
 #include "ui_PlaneDetailView.h"
 
 #include <QImage>
-#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -92,31 +93,39 @@ struct PlaneDetailViewControllerTest : testing::Test {
                 QTimeZone(3600)};
     }
 
-    // The panel as the user sees it, at `scale` pixels per point, written beside the test.
-    static QImage render(QWidget &panel, double scale, const std::string &name) {
-        QImage image(panel.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    // A panel shown in its container over a dark window, once the container has slid in.
+    struct Shown {
+        std::unique_ptr<QWidget> window;
+        PlaneDetailViewController *panel;
+    };
+    Shown showInContainer(const PlaneDetails &details, std::string logoEndpoint = {}) {
+        auto window = std::make_unique<QWidget>();
+        window->setAutoFillBackground(true);
+        window->setPalette(QPalette(QColor(11, 21, 38)));
+        auto *container = new DetailContainerView(window.get());
+        auto *panel = new PlaneDetailViewController(details, environment(std::move(logoEndpoint)));
+        container->setContent(panel);
+        window->resize(480, container->sizeHint().height() + 2 * DetailContainerView::MARGIN);
+        window->show();
+        container->setShown(true);
+        EXPECT_TRUE(waitForSignal(container, &DetailContainerView::shownChanged));
+        return {std::move(window), panel};
+    }
+
+    // The window as the user sees it, at `scale` pixels per point, written beside the test.
+    static QImage render(QWidget &window, double scale, const std::string &name) {
+        QImage image(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
-        image.fill(QColor(11, 21, 38));
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setBrush(QColor(22, 21, 21, 235));
-            painter.setPen(Qt::NoPen);
-            painter.drawRoundedRect(QRectF(QPointF(0, 0), panel.size()), 10, 10);
-        }
-        panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        window.render(&image);
         image.save(QString::fromStdString(name));
         return image;
     }
 };
 
 TEST_F(PlaneDetailViewControllerTest, ShowsTheFlightAndColoursItsProgressByTheArrival) {
-    PlaneDetailViewController panel(sampleFlight(), environment());
-    panel.resize(440, panel.sizeHint().height());
-    panel.show();
-    QApplication::processEvents();
+    auto [window, panel] = showInContainer(sampleFlight());
 
-    const Ui::PlaneDetailView &ui = panel.ui();
+    const Ui::PlaneDetailView &ui = panel->ui();
     EXPECT_EQ(ui.flightNoValueLabel->text(), "BA117");
     EXPECT_EQ(ui.typeValueLabel->text(), "Airbus A350-1000");
     EXPECT_EQ(ui.depAptCityLabel->text(), "London");
@@ -129,9 +138,8 @@ TEST_F(PlaneDetailViewControllerTest, ShowsTheFlightAndColoursItsProgressByTheAr
     // The bar's middle pixel is the late arrival's red, at both densities.
     for (double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
-        const QImage image = render(panel, scale, "plane-detail-" + std::to_string(int(scale)) + "x.png");
-        const QRect bar =
-            ui.progressBar->geometry().translated(ui.progressBarContainer->mapTo(&panel, QPoint()));
+        const QImage image = render(*window, scale, "plane-detail-" + std::to_string(int(scale)) + "x.png");
+        const QRect bar(ui.progressBar->mapTo(window.get(), QPoint()), ui.progressBar->size());
         EXPECT_NEAR(bar.width(), 0.6 * ui.progressBarContainer->width(),
                     0.05 * ui.progressBarContainer->width());
         const QColor middle = image.pixelColor((QPointF(bar.center()) * scale).toPoint());
@@ -142,7 +150,7 @@ TEST_F(PlaneDetailViewControllerTest, ShowsTheFlightAndColoursItsProgressByTheAr
     settings.setSpeedUnit(SpeedUnit::kmh);
     PlaneDetails onTime = sampleFlight();
     onTime.metadata->at("statusData").erase("arrEstUTC");
-    panel.updateStaticValues(onTime);
+    panel->updateStaticValues(onTime);
     EXPECT_EQ(ui.speedValueLabel->text(), "904km/h");
     EXPECT_EQ(ui.progressBar->styleSheet().contains("#3cdf7e"), true)
         << ui.progressBar->styleSheet().toStdString();
@@ -157,18 +165,17 @@ TEST_F(PlaneDetailViewControllerTest, LoadingAndMissingRouteStates) {
     PlaneDetails details = sampleFlight();
     details.metadata.reset();
     details.hasHadInitialMetadataUpdate = false;
-    PlaneDetailViewController panel(details, environment());
-    panel.show();
-    EXPECT_TRUE(panel.ui().routeLoadingContainerView->isVisible());
-    EXPECT_FALSE(panel.ui().routeContainerView->isVisible());
-    EXPECT_EQ(panel.ui().typeValueLabel->text(), QString::fromUtf8("\u2013"));
+    auto [window, panel] = showInContainer(details);
+    EXPECT_TRUE(panel->ui().routeLoadingContainerView->isVisible());
+    EXPECT_FALSE(panel->ui().routeContainerView->isVisible());
+    EXPECT_EQ(panel->ui().typeValueLabel->text(), QString::fromUtf8("\u2013"));
 
     details.metadata = nlohmann::json{{"statusData", nullptr}};
     details.hasHadInitialMetadataUpdate = true;
-    panel.updateStaticValues(details);
-    EXPECT_FALSE(panel.ui().routeLoadingContainerView->isVisible());
-    EXPECT_TRUE(panel.ui().noRouteContainerView->isVisible());
-    render(panel, 1, "plane-detail-no-route.png");
+    panel->updateStaticValues(details);
+    EXPECT_FALSE(panel->ui().routeLoadingContainerView->isVisible());
+    EXPECT_TRUE(panel->ui().noRouteContainerView->isVisible());
+    render(*window, 1, "plane-detail-no-route.png");
 }
 
 TEST_F(PlaneDetailViewControllerTest, ALogoThatFailsLeavesThePlaceholder) {
@@ -203,16 +210,13 @@ TEST_F(PlaneDetailViewControllerTest, ALogoThatFailsLeavesThePlaceholder) {
         ASSERT_TRUE(waitForSignal(&panel, &PlaneDetailViewController::logoFinished));
         EXPECT_EQ(finished, c.loaded);
         EXPECT_EQ(panel.ui().airlineImageView->image() != placeholder, c.loaded);
-        if (c.loaded) {
-            panel.resize(440, panel.sizeHint().height());
-            render(panel, 2, "plane-detail-logo-2x.png");
-        }
     }
 
     // Shown again at once from memory, without asking the service.
     standin.stop();
-    PlaneDetailViewController again(sampleFlight(), environment(standin.url()));
-    EXPECT_NE(again.ui().airlineImageView->image(), placeholder);
+    auto again = showInContainer(sampleFlight(), standin.url());
+    EXPECT_NE(again.panel->ui().airlineImageView->image(), placeholder);
+    render(*again.window, 2, "plane-detail-logo-2x.png");
 
     // A panel closed while its logo is on the way takes no harm from the late answer.
     PlaneDetails other = sampleFlight();
