@@ -20,26 +20,25 @@
 namespace {
 
 quorza::PlaneDetails departingFlight() {
-    quorza::PlaneDetails details;
-    details.flightNo = "LH400";
-    details.registration = "D-AIXA";
-    details.callsign = "DLH400";
-    details.speed = 475;
-    details.altitude = 36000;
-    details.heading = 295;
-    details.coordinate = qz::LatLon(55, -30, 11000);
-    details.hasHadInitialMetadataUpdate = true;
-    details.metadata = nlohmann::json{{"aircraftName", "Airbus A350-900"},
-                                      {"airline", {{"name", "Lufthansa"}}},
-                                      {"statusData",
-                                       {{"depSchdUTC", 1797235200},
-                                        {"arrSchdUTC", 1797265200},
-                                        {"arrEstUTC", 1797266400},
-                                        {"depOffset", 3600},
-                                        {"arrOffset", -18000},
-                                        {"departureApt", "FRA"},
-                                        {"arrivalApt", "JFK"}}}};
-    return details;
+    return {.flightNo = "LH400",
+            .registration = "D-AIXA",
+            .callsign = "DLH400",
+            .airlineICAO = "DLH",
+            .speed = 475,
+            .altitude = 36000,
+            .heading = 295,
+            .coordinate = qz::LatLon(55, -30, 11000),
+            .metadata = nlohmann::json{{"aircraftName", "Airbus A350-900"},
+                                       {"airline", {{"name", "Lufthansa"}}},
+                                       {"statusData",
+                                        {{"depSchdUTC", 1797235200},
+                                         {"arrSchdUTC", 1797265200},
+                                         {"arrEstUTC", 1797266400},
+                                         {"depOffset", 3600},
+                                         {"arrOffset", -18000},
+                                         {"departureApt", "FRA"},
+                                         {"arrivalApt", "JFK"}}}},
+            .hasHadInitialMetadataUpdate = true};
 }
 
 quorza::AirportManager &catalogue() {
