@@ -31,6 +31,8 @@ struct StandinConfig {
 
     std::filesystem::path satelliteImagePath() const;
     std::filesystem::path elevationPath() const;
+    // The seas' polygons as the build indexed them.
+    std::filesystem::path coastlineIndexPath() const;
 
     // The flight-data service: its traffic source, faults and clock.
     FlightDataConfig flightData;
