@@ -135,13 +135,18 @@ float CoastalImagery::shoreWeight(int zoom) {
 CoastalImagery::CoastalImagery(std::shared_ptr<const SatelliteImagery> plain,
                                std::shared_ptr<const CoastlineIndex> coastlines,
                                std::shared_ptr<const ElevationGrid> elevation)
-    : plain_(std::move(plain)), coastlines_(std::move(coastlines)), elevation_(std::move(elevation)) {
-    if (!coastlines_)
-        return;
-    const int width = plain_->width(), height = plain_->height();
+    : plain_(std::move(plain)), coastlines_(std::move(coastlines)), elevation_(std::move(elevation)),
+      shores_([this]() -> std::shared_ptr<const Shores> {
+          return coastlines_ ? prepareShores(*plain_, *coastlines_, elevation_.get()) : nullptr;
+      }) {}
+
+std::shared_ptr<const CoastalImagery::Shores> CoastalImagery::prepareShores(const SatelliteImagery &plain,
+                                                                            const CoastlineIndex &coastlines,
+                                                                            const ElevationGrid *elevation) {
+    const int width = plain.width(), height = plain.height();
 
     // How much of each image pixel is water, from the coarsest band's polygons.
-    std::vector<CoastRing> rings = coastlines_->waterRings(FIRST_ZOOM, {0, 0, 1, 1});
+    std::vector<CoastRing> rings = coastlines.waterRings(FIRST_ZOOM, {0, 0, 1, 1});
     for (CoastRing &ring : rings)
         for (Vector2 &p : ring)
             p = {p.x * width, (90.0 - TileAddress::latitudeAt(p.y, 0)) / 180.0 * height};
@@ -162,12 +167,12 @@ CoastalImagery::CoastalImagery(std::shared_ptr<const SatelliteImagery> plain,
             isWater[at] = outside || least[at] > 0.98f;
         }
     }
-    land_ = std::make_unique<SatelliteImagery>(fillFromValid(*plain_, isLand));
-    water_ = std::make_unique<SatelliteImagery>(fillFromValid(*plain_, isWater));
+    auto shores = std::make_shared<Shores>(Shores{
+        SatelliteImagery(fillFromValid(plain, isLand)), SatelliteImagery(fillFromValid(plain, isWater)), {}});
 
     // The image's sea colour at each depth, averaged over open water.
-    if (!elevation_)
-        return;
+    if (!elevation)
+        return shores;
     std::array<std::array<double, 4>, DEPTH_BINS> sums{};
     for (int y = 0; y < height; y += 2) {
         const double latitude = 90.0 - (y + 0.5) / height * 180.0;
@@ -177,10 +182,10 @@ CoastalImagery::CoastalImagery(std::shared_ptr<const SatelliteImagery> plain,
             std::size_t at = std::size_t(y) * width + x;
             if (!isWater[at])
                 continue;
-            double depth = -elevation_->heightAt(latitude, (x + 0.5) / width * 360.0 - 180.0);
+            double depth = -elevation->heightAt(latitude, (x + 0.5) / width * 360.0 - 180.0);
             auto &sum = sums[std::size_t(std::lround(depthPosition(depth, DEPTH_BINS)))];
             for (int c = 0; c < 3; ++c)
-                sum[c] += plain_->pixels()[at * 4 + c];
+                sum[c] += plain.pixels()[at * 4 + c];
             sum[3] += 1;
         }
     }
@@ -190,16 +195,17 @@ CoastalImagery::CoastalImagery(std::shared_ptr<const SatelliteImagery> plain,
         for (int d = 1; sums[from][3] == 0 && d < DEPTH_BINS; ++d)
             from = bin - d >= 0 && sums[bin - d][3] > 0 ? bin - d : std::min(bin + d, DEPTH_BINS - 1);
         for (int c = 0; c < 3; ++c)
-            depthColours_[bin][c] = sums[from][3] > 0 ? float(sums[from][c] / sums[from][3]) : 0.0f;
+            shores->depthColours[bin][c] = sums[from][3] > 0 ? float(sums[from][c] / sums[from][3]) : 0.0f;
     }
+    return shores;
 }
 
-void CoastalImagery::depthColour(double depth, float rgb[3]) const {
+void CoastalImagery::Shores::depthColour(double depth, float rgb[3]) const {
     double position = depthPosition(depth, DEPTH_BINS);
     int lower = int(position), upper = std::min(lower + 1, DEPTH_BINS - 1);
     float t = float(position - lower);
     for (int c = 0; c < 3; ++c)
-        rgb[c] = depthColours_[lower][c] + (depthColours_[upper][c] - depthColours_[lower][c]) * t;
+        rgb[c] = depthColours[lower][c] + (depthColours[upper][c] - depthColours[lower][c]) * t;
 }
 
 CoverageRaster CoastalImagery::waterCoverage(const CoastlineIndex &coastlines, const TileAddress &tile) {
@@ -221,10 +227,11 @@ CoverageRaster CoastalImagery::waterCoverage(const CoastlineIndex &coastlines, c
 }
 
 Image CoastalImagery::renderTile(const TileAddress &tile) const {
-    if (!land_ || tile.z < FIRST_ZOOM)
+    const Shores *shores = tile.z >= FIRST_ZOOM ? shores_.get() : nullptr;
+    if (!shores)
         return plain_->renderTile(tile);
-    Image image = water_->renderTile(tile);
-    const Image land = land_->renderTile(tile);
+    Image image = shores->water.renderTile(tile);
+    const Image land = shores->land.renderTile(tile);
     const CoverageRaster coverage = waterCoverage(*coastlines_, tile);
     const float weight = shoreWeight(tile.z);
     const std::optional<Image> plain = weight < 1 ? std::optional(plain_->renderTile(tile)) : std::nullopt;
@@ -241,7 +248,7 @@ Image CoastalImagery::renderTile(const TileAddress &tile) const {
             float sea[3] = {float(out[0]), float(out[1]), float(out[2])};
             if (elevation_ && water > 0) {
                 float shaded[3];
-                depthColour(-elevation_->heightAt(latitude, longitudes[i]), shaded);
+                shores->depthColour(-elevation_->heightAt(latitude, longitudes[i]), shaded);
                 for (int c = 0; c < 3; ++c)
                     sea[c] += (shaded[c] - sea[c]) * DEPTH_SHARE;
             }

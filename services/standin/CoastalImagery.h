@@ -4,6 +4,7 @@
 #include "CoverageRaster.h"
 #include "ElevationGrid.h"
 #include "SatelliteImagery.h"
+#include "TileService.h"
 
 #include <array>
 #include <memory>
@@ -43,14 +44,24 @@ public:
 private:
     static constexpr int DEPTH_BINS = 16;
 
+    // Made from the whole image when the first tile with shores is: programs that only look at
+    // the globe from afar never pay for them.
+    struct Shores {
+        SatelliteImagery land;
+        SatelliteImagery water;
+        // The image's mean sea colour over open water at each depth.
+        std::array<std::array<float, 3>, DEPTH_BINS> depthColours;
+
+        void depthColour(double depth, float rgb[3]) const;
+    };
+    static std::shared_ptr<const Shores> prepareShores(const SatelliteImagery &plain,
+                                                       const CoastlineIndex &coastlines,
+                                                       const ElevationGrid *elevation);
+
     std::shared_ptr<const SatelliteImagery> plain_;
     std::shared_ptr<const CoastlineIndex> coastlines_;
     std::shared_ptr<const ElevationGrid> elevation_;
-    std::unique_ptr<SatelliteImagery> land_;
-    std::unique_ptr<SatelliteImagery> water_;
-    std::array<std::array<float, 3>, DEPTH_BINS> depthColours_{};
-
-    void depthColour(double depth, float rgb[3]) const;
+    LazySource<Shores> shores_;
 };
 
 } // namespace qz

@@ -146,10 +146,11 @@ TEST_F(StandinServerTest, SatelliteTilesShowTheWorldWithRowsCountedFromTheSouth)
 }
 
 TEST_F(StandinServerTest, MagnifiedTilesAreSmoothNotBlocky) {
-    // At z 10 a source pixel spans 64 tile pixels. Over the Nile delta's coast, sand meets sea
-    // across the tile, yet neighbouring pixels differ by little more than the JPEG noise.
+    // At z 10 a source pixel spans 64 tile pixels. Over the Nile valley at Luxor, green fields
+    // meet the desert across the tile (no shore: the seas' polygons draw those sharp), yet
+    // neighbouring pixels differ by little more than the JPEG noise.
     const int z = 10;
-    TileXY xy = tileContaining(z, 31.4, 31.9);
+    TileXY xy = tileContaining(z, 25.7, 32.65);
     Image tile = fetchImage("/satTile.jpg?x=" + std::to_string(xy.x) + "&y=" +
                                 std::to_string((1 << z) - 1 - xy.northRow) + "&z=" + std::to_string(z),
                             "image/jpeg");
