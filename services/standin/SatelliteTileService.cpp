@@ -8,7 +8,7 @@ namespace qz {
 SatelliteTileService::SatelliteTileService(const StandinConfig &config)
     : TileService(config.cacheDirectory.empty() ? std::filesystem::path()
                                                 : config.cacheDirectory / "satellite-v2",
-                  "image/jpeg", "jpg"),
+                  "image/jpeg", "jpg", config.satelliteTilePackage, "satellite"),
       imagery_([config] {
           const std::filesystem::path path = config.satelliteImagePath();
           std::shared_ptr<const SatelliteImagery> imagery = SatelliteImagery::load(path);
@@ -33,6 +33,8 @@ StandinResponse SatelliteTileService::respond(const StandinRequest &request) {
     if (auto *error = std::get_if<StandinResponse>(&parsed))
         return std::move(*error);
     const TileAddress tile = std::get<TileAddress>(parsed);
+    if (tilePackage())
+        return servePackagedTile(tile);
     return serveTile(
         tile, [this] { return hasImagery(); }, [&] { return renderTile(tile); },
         "satellite imagery is not available on this server");

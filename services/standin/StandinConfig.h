@@ -26,6 +26,10 @@ struct StandinConfig {
     // Finished tiles; empty turns the disk cache off.
     std::filesystem::path cacheDirectory = defaultCacheDirectory();
     std::string terrainKey = DEFAULT_TERRAIN_KEY;
+    // MBTiles packages to serve the satellite and terrain tiles from; empty: tiles are made from
+    // the data above.
+    std::filesystem::path satelliteTilePackage;
+    std::filesystem::path terrainTilePackage;
     // Requests served at once.
     int threadCount = 8;
 

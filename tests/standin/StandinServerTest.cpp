@@ -22,19 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TemporaryDirectory {
-    fs::path path;
-    TemporaryDirectory() {
-        std::random_device random;
-        path = fs::temp_directory_path() / ("qz-standin-test-" + std::to_string(random()));
-        fs::create_directories(path);
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 std::optional<Image> decodeImage(const std::string &body) {
     return ImageDecoder::decode({reinterpret_cast<const uint8_t *>(body.data()), body.size()}, false);
 }
