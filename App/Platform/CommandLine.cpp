@@ -87,6 +87,15 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string> &ar
             if (!text)
                 return std::nullopt;
             commandLine.terrainKey = *text;
+        } else if (argument == "--tiles-mbtiles" || argument == "--terrain-mbtiles") {
+            auto text = value("an MBTiles file");
+            if (!text)
+                return std::nullopt;
+            if (text->empty()) {
+                error = argument + " needs an MBTiles file";
+                return std::nullopt;
+            }
+            (argument == "--tiles-mbtiles" ? commandLine.tilesPackage : commandLine.terrainPackage) = *text;
         } else if (argument == "--feed-url") {
             if (!url(commandLine.feedURL))
                 return std::nullopt;
@@ -104,8 +113,14 @@ std::string CommandLine::usage() {
            "  --output FILE       where --headless writes the PNG (default quorza3d-snapshot.png)\n"
            "  --frames N          frames to run at least before the headless snapshot, which also waits\n"
            "                      for the imagery (default 3)\n"
-           "  --tiles-url URL     satellite tile service (default: the settings' or a built-in stand-in)\n"
-           "  --terrain-url URL   terrain tile service (default: the settings' or a built-in stand-in)\n"
+           "  --tiles-url URL     satellite tile service (default: the settings' or a built-in stand-in): a\n"
+           "                      base URL or a template such as https://host/{z}/{x}/{y}.jpg ({-y}: TMS "
+           "rows)\n"
+           "  --terrain-url URL   terrain tile service (default: the settings' or a built-in stand-in), the "
+           "same\n"
+           "  --tiles-mbtiles FILE    satellite tiles from an MBTiles package (served by the built-in "
+           "stand-in)\n"
+           "  --terrain-mbtiles FILE  terrain-RGB tiles from an MBTiles package\n"
            "  --terrain-key KEY   key for the terrain tile service\n"
            "  --feed-url URL      flight-data service (default: the settings' or a built-in stand-in)\n"
            "  --version           print the version and exit\n"
