@@ -37,13 +37,19 @@ bool readRing(const nlohmann::json &points, std::vector<CoastRing> &rings) {
     return true;
 }
 
-bool readPolygon(const nlohmann::json &polygon, std::vector<CoastRing> &rings) {
-    if (!polygon.is_array())
+// Every item of a JSON array read with `read`; false when it is no array or an item fails.
+template <class Read>
+bool readEach(const nlohmann::json &list, std::vector<CoastRing> &rings, Read read) {
+    if (!list.is_array())
         return false;
-    for (const auto &ring : polygon)
-        if (!readRing(ring, rings))
+    for (const auto &item : list)
+        if (!read(item, rings))
             return false;
     return true;
+}
+
+bool readPolygon(const nlohmann::json &polygon, std::vector<CoastRing> &rings) {
+    return readEach(polygon, rings, readRing);
 }
 
 bool readGeometry(const nlohmann::json &object, std::vector<CoastRing> &rings) {
@@ -54,23 +60,14 @@ bool readGeometry(const nlohmann::json &object, std::vector<CoastRing> &rings) {
         static const nlohmann::json none;
         return object.contains(name) ? object[name] : none;
     };
-    auto each = [&](const char *name, auto &&read) {
-        const auto &list = member(name);
-        if (!list.is_array())
-            return false;
-        for (const auto &item : list)
-            if (!read(item, rings))
-                return false;
-        return true;
-    };
     if (type == "Polygon")
         return readPolygon(member("coordinates"), rings);
     if (type == "MultiPolygon")
-        return each("coordinates", readPolygon);
+        return readEach(member("coordinates"), rings, readPolygon);
     if (type == "GeometryCollection")
-        return each("geometries", readGeometry);
+        return readEach(member("geometries"), rings, readGeometry);
     if (type == "FeatureCollection")
-        return each("features", readGeometry);
+        return readEach(member("features"), rings, readGeometry);
     if (type == "Feature")
         return member("geometry").is_null() || readGeometry(member("geometry"), rings);
     // Points and lines carry no area.

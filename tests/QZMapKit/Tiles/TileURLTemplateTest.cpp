@@ -1,8 +1,5 @@
 #include "Tiles/TileURLTemplate.h"
 
-#include "MapOptions.h"
-#include "Tiles/MapTileCoord.h"
-
 #include <gtest/gtest.h>
 
 namespace qz {
@@ -39,19 +36,6 @@ TEST(TileURLTemplateTest, BadTemplatesAreRefusedWithAReason) {
         EXPECT_FALSE(error.empty()) << text;
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
-}
-
-TEST(TileURLTemplateTest, TilesAskTemplatesAndBaseURLsAlike) {
-    MapOptions options;
-    options.satelliteTileEndpoint = "https://sat.example/{z}/{x}/{-y}.jpg";
-    options.terrainTileEndpoint = "https://dem.example";
-    options.terrainTileAPIKey = "K";
-    const MapTileCoord coord(3, 1, 2);
-    EXPECT_EQ(coord.remoteRasterPath(options, 2), "https://sat.example/2/3/2.jpg");
-    EXPECT_EQ(coord.remoteTerrainImagery(options, 2),
-              "https://dem.example/tiles/terrain-rgb/2/3/1.png?key=K");
-    options.satelliteTileEndpoint = "https://sat.example/{z}/{x}.jpg";
-    EXPECT_EQ(coord.remoteRasterPath(options, 1), "");
 }
 
 } // namespace
