@@ -2,6 +2,7 @@
 
 #include "SharedSourceFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qz {
@@ -44,10 +45,15 @@ void putWord(std::vector<uint8_t> &out, uint32_t value) {
         out.push_back(uint8_t(value >> shift));
 }
 
+// Deeper cells than this are narrower than a double can tell apart.
+constexpr uint8_t MAX_DEPTH = 40;
+
 // Whether every coast leaf's geometry lies within the words and every split points forward to
-// four nodes that exist, so that walking the tree can neither leave it nor loop.
+// four nodes that exist, no deeper than MAX_DEPTH, so that walking the tree can neither leave it
+// nor loop nor recurse without end.
 bool isWellFormed(const CoastlineIndex::Tree &tree) {
     const auto &geometry = tree.geometry;
+    std::vector<uint8_t> depth(tree.nodes.size(), 0);
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
         const auto &node = tree.nodes[i];
         switch (node.kind) {
@@ -55,8 +61,11 @@ bool isWellFormed(const CoastlineIndex::Tree &tree) {
         case CoastlineIndex::NodeKind::water:
             break;
         case CoastlineIndex::NodeKind::split:
-            if (node.payload <= i || node.payload > tree.nodes.size() - 4 || tree.nodes.size() < 4)
+            if (node.payload <= i || tree.nodes.size() < 4 || node.payload > tree.nodes.size() - 4 ||
+                depth[i] >= MAX_DEPTH)
                 return false;
+            for (uint32_t c = 0; c < 4; ++c)
+                depth[node.payload + c] = std::max<uint8_t>(depth[node.payload + c], depth[i] + 1);
             break;
         case CoastlineIndex::NodeKind::coast: {
             std::size_t at = node.payload;

@@ -101,6 +101,21 @@ TEST(CoastalImageryTest, DamagedIndexFilesAreRefused) {
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_FALSE(CoastlineIndex::parse(cases[i])) << "case " << i;
+
+    // Splits nested deeper than any real index (a walk down them would only burn the stack).
+    auto nested = [](int depth) {
+        CoastlineIndex::Tree tree;
+        for (int level = 0; level < depth; ++level) {
+            tree.nodes.resize(std::size_t(4 * level + 5), {CoastlineIndex::NodeKind::land, 0});
+            tree.nodes[std::size_t(level == 0 ? 0 : 4 * level - 3)] = {CoastlineIndex::NodeKind::split,
+                                                                       uint32_t(4 * level + 1)};
+        }
+        tree.geometry = {0};
+        return CoastlineIndex(std::vector<CoastlineIndex::Tree>(CoastlineIndex::BANDS.size(), tree))
+            .serialize();
+    };
+    EXPECT_TRUE(CoastlineIndex::parse(nested(20)));
+    EXPECT_FALSE(CoastlineIndex::parse(nested(60)));
 }
 
 TEST(CoastalImageryTest, StraitOfGibraltarHasItsShoreWithinAPixelAtZoom12) {
