@@ -12,7 +12,8 @@ class UserDefaults;
 // keeps what it fetched, and the settings store it shares with the host. The engine reads no
 // configuration of its own; a map made with the defaults fetches nothing and keeps nothing on disk.
 struct MapOptions {
-    // Base URLs (scheme, host and port) of the satellite and terrain tile services; empty for none.
+    // Base URLs (scheme, host and port) of the satellite and terrain tile services, or tile URL
+    // templates ("https://host/{z}/{x}/{y}.png", see TileURLTemplate); empty for none.
     std::string satelliteTileEndpoint;
     std::string terrainTileEndpoint;
     std::string terrainTileAPIKey;

@@ -12,7 +12,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri glslang-tools
   # platform layers: HTTP, disk cache, JSON, image codecs
   libcurl4-openssl-dev libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev
-  libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
   # the aircraft model generator (mesh simplification) and its tests (OBJ reader)
   libmeshoptimizer-dev libtinyobjloader-dev
   # the label font: FreeType bakes Inter Bold into a distance field (DejaVu is the fallback)

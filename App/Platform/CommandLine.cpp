@@ -64,6 +64,18 @@ Apply webAddress(std::optional<std::string> CommandLine::*member) {
     };
 }
 
+Apply package(std::optional<std::string> CommandLine::*member) {
+    return [member](CommandLine &commandLine, const std::string &option, const std::string &value,
+                    std::string &error) {
+        if (value.empty()) {
+            error = option + " needs an MBTiles file";
+            return false;
+        }
+        commandLine.*member = value;
+        return true;
+    };
+}
+
 const Option OPTIONS[] = {
     {"--headless", nullptr, nullptr, "draw the globe without a window, write it as a PNG and print its path",
      flag(&CommandLine::headless)},
@@ -87,10 +99,19 @@ const Option OPTIONS[] = {
          commandLine.frames = *frames;
          return true;
      }},
-    {"--tiles-url", "URL", "a URL", "satellite tile service (default: the settings' or a built-in stand-in)",
+    {"--tiles-url", "URL", "a URL",
+     "satellite tile service (default: the settings' or a built-in stand-in): a\nbase URL or a template such "
+     "as "
+     "https://host/{z}/{x}/{y}.jpg ({-y}: TMS rows)",
      webAddress(&CommandLine::tilesURL)},
-    {"--terrain-url", "URL", "a URL", "terrain tile service (default: the settings' or a built-in stand-in)",
+    {"--terrain-url", "URL", "a URL",
+     "terrain tile service (default: the settings' or a built-in stand-in), the same",
      webAddress(&CommandLine::terrainURL)},
+    {"--tiles-mbtiles", "FILE", "an MBTiles file",
+     "satellite tiles from an MBTiles package (served by the built-in stand-in)",
+     package(&CommandLine::tilesPackage)},
+    {"--terrain-mbtiles", "FILE", "an MBTiles file", "terrain-RGB tiles from an MBTiles package",
+     package(&CommandLine::terrainPackage)},
     {"--terrain-key", "KEY", "a key", "key for the terrain tile service",
      [](CommandLine &commandLine, const std::string &, const std::string &value, std::string &) {
          commandLine.terrainKey = value;
@@ -113,7 +134,8 @@ constexpr std::string_view FILES_HELP =
     "\nFiles:\n"
     "  $XDG_CONFIG_HOME/quorza3d/settings.json\n"
     "      settings: satelliteTileEndpoint, terrainTileEndpoint, terrainTileAPIKey,\n"
-    "      flightDataEndpoint, speedUnit (0 knots, 1 mph, 2 km/h),\n"
+    "      satelliteTileMBTiles, terrainTileMBTiles, flightDataEndpoint, speedUnit (0 knots, 1 mph, 2 "
+    "km/h),\n"
     "      altitudeUnit (0 feet, 1 metres), analyticsEnabled (true keeps a usage log)\n"
     "  $XDG_CACHE_HOME/quorza3d/                tiles kept between runs\n"
     "  $XDG_STATE_HOME/quorza3d/crashes/        crash reports, named on the next start\n"

@@ -19,6 +19,9 @@ struct CommandLine {
     std::optional<std::string> tilesURL;
     std::optional<std::string> terrainURL;
     std::optional<std::string> terrainKey;
+    // MBTiles packages to draw the tiles from instead of any tile service.
+    std::optional<std::string> tilesPackage;
+    std::optional<std::string> terrainPackage;
     // The flight-data service to use instead of the settings' (and of the embedded stand-in).
     std::optional<std::string> feedURL;
 

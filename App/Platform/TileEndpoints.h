@@ -25,9 +25,13 @@ public:
     static constexpr const char *SATELLITE_ENDPOINT_KEY = "satelliteTileEndpoint";
     static constexpr const char *TERRAIN_ENDPOINT_KEY = "terrainTileEndpoint";
     static constexpr const char *TERRAIN_API_KEY_KEY = "terrainTileAPIKey";
+    // Settings naming MBTiles packages that the built-in stand-in serves the tiles from; a package
+    // that opens takes the place of the service named for those tiles.
+    static constexpr const char *SATELLITE_PACKAGE_KEY = "satelliteTileMBTiles";
+    static constexpr const char *TERRAIN_PACKAGE_KEY = "terrainTileMBTiles";
     // Command-line values win over the settings and are never written. Values that are no web
-    // address count as unset. `message` gets one line naming such values, or saying that the
-    // stand-in was needed but could not start.
+    // address or tile URL template, and packages that do not open, count as unset. `message` gets one line
+    // naming such values, or saying that the stand-in was needed but could not start.
     static TileEndpoints configure(const CommandLine &commandLine, std::shared_ptr<qz::UserDefaults> defaults,
                                    std::string &message);
 

@@ -2,6 +2,7 @@
 
 #include "MapOptions.h"
 #include "Math/Projection.h"
+#include "Tiles/TileURLTemplate.h"
 
 namespace qz {
 
@@ -64,11 +65,20 @@ std::string MapTileCoord::terrainTilePath(const std::string &apiKey) const {
 }
 
 std::string MapTileCoord::remoteRasterPath(const MapOptions &options, double) const {
-    return options.satelliteTileEndpoint + rasterTilePath();
+    return urlAt(options.satelliteTileEndpoint, rasterTilePath());
 }
 
 std::string MapTileCoord::remoteTerrainImagery(const MapOptions &options, double) const {
-    return options.terrainTileEndpoint + terrainTilePath(options.terrainTileAPIKey);
+    return urlAt(options.terrainTileEndpoint, terrainTilePath(options.terrainTileAPIKey));
+}
+
+std::string MapTileCoord::urlAt(const std::string &endpoint, const std::string &tilePath) const {
+    if (!TileURLTemplate::isTemplate(endpoint))
+        return endpoint + tilePath;
+    // A template that does not parse gives no URL, and the tile no request.
+    std::string error;
+    const auto parsed = TileURLTemplate::parse(endpoint, error);
+    return parsed ? parsed->expand(x_, y_, z_) : std::string();
 }
 
 } // namespace qz

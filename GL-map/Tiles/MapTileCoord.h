@@ -32,7 +32,8 @@ public:
     std::string rasterTilePath() const;
     // The terrain-RGB tile's path and query; the row counts from the north edge, as the coordinate's.
     std::string terrainTilePath(const std::string &apiKey) const;
-    // The full URLs at the options' endpoints. The pixel scale changes nothing.
+    // The full URLs at the options' endpoints: a base URL followed by the tile's path, or a
+    // TileURLTemplate filled in. The pixel scale changes nothing.
     std::string remoteRasterPath(const MapOptions &options, double pixelScale) const;
     std::string remoteTerrainImagery(const MapOptions &options, double pixelScale) const;
 
@@ -53,6 +54,8 @@ private:
     int z_;
     std::string key_;
     mutable std::optional<BoundingSphere> boundingSphere_;
+
+    std::string urlAt(const std::string &endpoint, const std::string &tilePath) const;
 };
 
 } // namespace qz

@@ -1,12 +1,9 @@
 #include "ElevationGrid.h"
 
 #include "NetCDFFile.h"
+#include "SharedSourceFile.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <mutex>
 #include <string>
 
 namespace qz {
@@ -40,22 +37,10 @@ bool hasUnits(const NetCDFFile &file, uint32_t dimension, std::string_view prefi
 } // namespace
 
 std::shared_ptr<const ElevationGrid> ElevationGrid::load(const std::filesystem::path &path) {
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, std::weak_ptr<const ElevationGrid>> loaded;
-    std::lock_guard lock(mutex);
-    if (auto grid = loaded[path].lock())
-        return grid;
-
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return nullptr;
-    auto file = NetCDFFile::parse({std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()});
-    auto grid = file ? fromNetCDF(*file) : std::nullopt;
-    if (!grid)
-        return nullptr;
-    auto shared = std::make_shared<const ElevationGrid>(std::move(*grid));
-    loaded[path] = shared;
-    return shared;
+    return loadSharedSourceFile<ElevationGrid>(path, [](std::vector<uint8_t> bytes) {
+        auto file = NetCDFFile::parse(std::move(bytes));
+        return file ? fromNetCDF(*file) : std::nullopt;
+    });
 }
 
 std::optional<ElevationGrid> ElevationGrid::fromNetCDF(const NetCDFFile &file) {

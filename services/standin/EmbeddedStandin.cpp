@@ -1,8 +1,25 @@
 #include "EmbeddedStandin.h"
 
+#include "SatelliteTileService.h"
+#include "TerrainTileService.h"
+
 namespace qz {
 
-std::unique_ptr<StandinServer> serveEmptyTileEndpoints(MapOptions &options, bool &failed) {
+namespace {
+
+// Tiles of a package are cached under its path and its time of change: another package, or the
+// same one rewritten, is another source.
+std::string packageSourceName(const std::filesystem::path &package) {
+    std::error_code error;
+    const auto changed = std::filesystem::last_write_time(package, error);
+    return "mbtiles:" + std::filesystem::absolute(package, error).string() + "@" +
+           std::to_string(changed.time_since_epoch().count()) + ":";
+}
+
+} // namespace
+
+std::unique_ptr<StandinServer> serveEmptyTileEndpoints(MapOptions &options, bool &failed,
+                                                       const TilePackages &packages) {
     failed = false;
     if (options.terrainTileAPIKey.empty())
         options.terrainTileAPIKey = DEFAULT_TERRAIN_KEY;
@@ -13,17 +30,21 @@ std::unique_ptr<StandinServer> serveEmptyTileEndpoints(MapOptions &options, bool
     config.port = EMBEDDED_STANDIN_PORT;
     config.anyPortWhenTaken = true;
     config.terrainKey = options.terrainTileAPIKey;
+    config.satelliteTilePackage = packages.satellite;
+    config.terrainTilePackage = packages.terrain;
     auto standin = StandinServer::startEmbedded(config);
     if (!standin) {
         failed = true;
         return nullptr;
     }
-    for (auto [endpoint, sourceName] :
-         {std::pair(&options.satelliteTileEndpoint, &options.satelliteTileSourceName),
-          std::pair(&options.terrainTileEndpoint, &options.terrainTileSourceName)}) {
+    for (auto [endpoint, sourceName, package] :
+         {std::tuple(&options.satelliteTileEndpoint, &options.satelliteTileSourceName,
+                     standin->service<SatelliteTileService>()->tilePackage()),
+          std::tuple(&options.terrainTileEndpoint, &options.terrainTileSourceName,
+                     standin->service<TerrainTileService>()->tilePackage())}) {
         if (endpoint->empty()) {
             *endpoint = standin->url();
-            *sourceName = EMBEDDED_STANDIN_SOURCE_NAME;
+            *sourceName = package ? packageSourceName(package->path()) : EMBEDDED_STANDIN_SOURCE_NAME;
         }
     }
     return standin;

@@ -1,13 +1,10 @@
 #include "SatelliteImagery.h"
 
 #include "Platform/Image/ImageDecoder.h"
+#include "SharedSourceFile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <mutex>
 #include <numbers>
 
 namespace qz {
@@ -24,22 +21,10 @@ int wrap(int i, int n) {
 } // namespace
 
 std::shared_ptr<const SatelliteImagery> SatelliteImagery::load(const std::filesystem::path &path) {
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, std::weak_ptr<const SatelliteImagery>> loaded;
-    std::lock_guard lock(mutex);
-    if (auto imagery = loaded[path].lock())
-        return imagery;
-
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return nullptr;
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    auto image = ImageDecoder::decode(bytes, false);
-    if (!image)
-        return nullptr;
-    auto imagery = std::make_shared<const SatelliteImagery>(std::move(*image));
-    loaded[path] = imagery;
-    return imagery;
+    return loadSharedSourceFile<SatelliteImagery>(path, [](const std::vector<uint8_t> &bytes) {
+        auto image = ImageDecoder::decode(bytes, false);
+        return image ? std::optional<SatelliteImagery>(std::in_place, std::move(*image)) : std::nullopt;
+    });
 }
 
 SatelliteImagery::SatelliteImagery(Image equirectangular) {

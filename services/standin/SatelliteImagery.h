@@ -22,6 +22,8 @@ public:
 
     int width() const { return levels_.front().width; }
     int height() const { return levels_.front().height; }
+    // The image it was made from, RGBA rows from the top.
+    const std::vector<uint8_t> &pixels() const { return levels_.front().rgba; }
 
     // TILE_SIZE x TILE_SIZE, opaque. Bilinear where a tile pixel is smaller than a source pixel;
     // where it covers several, trilinear from the box-filtered mip levels, with extra samples

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SatelliteImagery.h"
+#include "CoastalImagery.h"
 #include "StandinConfig.h"
 #include "TileService.h"
 
@@ -15,6 +15,7 @@ public:
     static constexpr int JPEG_QUALITY = 85;
 
     // The imagery is loaded when the first tile is made; without it the service answers 503.
+    // Without the coastline index the tiles have no sharp shores.
     explicit SatelliteTileService(const StandinConfig &config);
 
     bool hasImagery() const { return imagery_.get() != nullptr; }
@@ -26,7 +27,7 @@ public:
     std::vector<uint8_t> renderTile(const TileAddress &tile) const;
 
 private:
-    LazySource<SatelliteImagery> imagery_;
+    LazySource<CoastalImagery> imagery_;
 };
 
 } // namespace qz

@@ -26,11 +26,17 @@ struct StandinConfig {
     // Finished tiles; empty turns the disk cache off.
     std::filesystem::path cacheDirectory = defaultCacheDirectory();
     std::string terrainKey = DEFAULT_TERRAIN_KEY;
+    // MBTiles packages to serve the satellite and terrain tiles from; empty: tiles are made from
+    // the data above.
+    std::filesystem::path satelliteTilePackage;
+    std::filesystem::path terrainTilePackage;
     // Requests served at once.
     int threadCount = 8;
 
     std::filesystem::path satelliteImagePath() const;
     std::filesystem::path elevationPath() const;
+    // The seas' polygons as the build indexed them.
+    std::filesystem::path coastlineIndexPath() const;
 
     // The flight-data service: its traffic source, faults and clock.
     FlightDataConfig flightData;

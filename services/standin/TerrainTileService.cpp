@@ -8,7 +8,7 @@ namespace qz {
 TerrainTileService::TerrainTileService(const StandinConfig &config)
     : TileService(config.cacheDirectory.empty() ? std::filesystem::path()
                                                 : config.cacheDirectory / "terrain-rgb-v1",
-                  "image/png", "png"),
+                  "image/png", "png", config.terrainTilePackage, "terrain"),
       key_(config.terrainKey), grid_([path = config.elevationPath()] {
           std::shared_ptr<const ElevationGrid> grid = ElevationGrid::load(path);
           if (!grid)
@@ -31,6 +31,8 @@ StandinResponse TerrainTileService::respond(const StandinRequest &request) {
     if (auto *error = std::get_if<StandinResponse>(&parsed))
         return std::move(*error);
     const TileAddress tile = std::get<TileAddress>(parsed);
+    if (tilePackage())
+        return servePackagedTile(tile);
     return serveTile(
         tile, [this] { return hasElevation(); }, [&] { return renderTile(tile); },
         "elevation data is not available on this server");

@@ -1,10 +1,64 @@
 #include "TileService.h"
 
-namespace qz {
+#include "Platform/Image/ImageDecoder.h"
+#include "Support/Log.h"
 
-TileService::TileService(std::filesystem::path cacheDirectory, std::string contentType, std::string extension)
-    : diskCache_(std::move(cacheDirectory)), contentType_(std::move(contentType)),
-      extension_(std::move(extension)) {}
+namespace qz {
+namespace {
+
+std::shared_ptr<const MBTilesFile> openPackage(const std::filesystem::path &path, std::string_view kind) {
+    if (path.empty())
+        return nullptr;
+    std::string error;
+    auto package = MBTilesFile::open(path, error);
+    if (!package) {
+        qzLog("standin: " + std::string(kind) + " tile package " + path.string() + ": " + error +
+              "; the tiles are made instead");
+        return nullptr;
+    }
+    qzLog("standin: " + std::string(kind) + " tiles from " + path.string() +
+          (package->attribution().empty() ? "" : " (" + package->attribution() + ")"));
+    return package;
+}
+
+const char *imageContentType(const std::vector<uint8_t> &bytes) {
+    switch (bytes.front()) {
+    case 0x89:
+        return "image/png";
+    case 0xFF:
+        return "image/jpeg";
+    case 'R':
+        return "image/webp";
+    default:
+        return "application/octet-stream";
+    }
+}
+
+} // namespace
+
+TileService::TileService(std::filesystem::path cacheDirectory, std::string contentType, std::string extension,
+                         const std::filesystem::path &package, std::string_view kind)
+    : package_(openPackage(package, kind)), diskCache_(std::move(cacheDirectory)),
+      contentType_(std::move(contentType)), extension_(std::move(extension)) {}
+
+StandinResponse TileService::servePackagedTile(const TileAddress &tile) const {
+    const std::string name =
+        std::to_string(tile.z) + "/" + std::to_string(tile.x) + "/" + std::to_string(tile.y);
+    auto bytes = package_->tile(tile);
+    if (!bytes)
+        return StandinResponse::text(404, "the tile package has no tile " + name);
+    // A damaged tile is refused here, where it can be said, rather than left to the client.
+    if (!ImageDecoder::decode(*bytes, false)) {
+        if (!hasLoggedBadTile_.exchange(true))
+            qzLog("standin: tile " + name + " of " + package_->path().string() + " is no image (said once)");
+        return StandinResponse::text(404, "the tile package's tile " + name + " is no image");
+    }
+    StandinResponse response;
+    response.contentType = imageContentType(*bytes);
+    response.headers.emplace_back("Cache-Control", TILE_CACHE_CONTROL);
+    response.body.assign(bytes->begin(), bytes->end());
+    return response;
+}
 
 std::optional<StandinResponse> TileService::refuseMethod(const StandinRequest &request) {
     if (request.method == "GET" || request.method == "HEAD")

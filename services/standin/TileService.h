@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MBTilesFile.h"
 #include "StandinService.h"
 #include "TileAddress.h"
 #include "TileDiskCache.h"
@@ -49,9 +50,14 @@ public:
     // Tiles made (not read from disk) since the service started.
     uint64_t tilesRendered() const { return tilesRendered_; }
 
+    // The MBTiles package the tiles come from instead of being made; null when none.
+    const MBTilesFile *tilePackage() const { return package_.get(); }
+
 protected:
-    // cacheDirectory empty: no disk cache.
-    TileService(std::filesystem::path cacheDirectory, std::string contentType, std::string extension);
+    // cacheDirectory empty: no disk cache. A `package` path names an MBTiles file to serve the
+    // tiles from; one that does not open is said in one logged line, and the tiles are made.
+    TileService(std::filesystem::path cacheDirectory, std::string contentType, std::string extension,
+                const std::filesystem::path &package = {}, std::string_view kind = {});
 
     // 405 for anything but GET and HEAD.
     static std::optional<StandinResponse> refuseMethod(const StandinRequest &request);
@@ -63,7 +69,12 @@ protected:
                               const std::function<std::vector<uint8_t>()> &render,
                               std::string_view unavailable);
 
+    // The package's tile as stored: 404 when it lacks the tile or the stored bytes are no image.
+    StandinResponse servePackagedTile(const TileAddress &tile) const;
+
 private:
+    std::shared_ptr<const MBTilesFile> package_;
+    mutable std::atomic<bool> hasLoggedBadTile_ = false;
     TileDiskCache diskCache_;
     std::string contentType_;
     std::string extension_;

@@ -16,13 +16,15 @@ namespace {
 constexpr const char *USAGE =
     "usage: qz-standin [--port N] [--bind ADDRESS] [--data DIR] [--cache DIR] [--terrain-key KEY]\n"
     "                  [--threads N] [--traffic N] [--seed N] [--aircraft-json SOURCE] [--sbs SOURCE]\n"
-    "                  [--faults LIST]\n"
+    "                  [--faults LIST] [--tiles-mbtiles FILE] [--terrain-mbtiles FILE]\n"
     "  --port N           port to listen on (default 0: a free port)\n"
     "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
     "  --data DIR         data fetched by scripts/fetch-data.sh (default: the build tree's)\n"
     "  --cache DIR        where finished tiles are kept (default $XDG_CACHE_HOME/quorza3d/standin;\n"
     "                     an empty DIR turns the disk cache off)\n"
     "  --terrain-key KEY  the key terrain requests must carry (empty: none needed)\n"
+    "  --tiles-mbtiles FILE    serve the satellite tiles from an MBTiles package\n"
+    "  --terrain-mbtiles FILE  serve the terrain-RGB tiles from an MBTiles package\n"
     "  --threads N        requests served at once (default 8)\n"
     "  --traffic N        simulated aircraft airborne at once (default 20000)\n"
     "  --seed N           seed of the simulated traffic (default 2026)\n"
@@ -67,6 +69,10 @@ int main(int argc, char **argv) {
             config.cacheDirectory = value;
         else if (option == "--terrain-key")
             config.terrainKey = value;
+        else if (option == "--tiles-mbtiles" && !value.empty())
+            config.satelliteTilePackage = value;
+        else if (option == "--terrain-mbtiles" && !value.empty())
+            config.terrainTilePackage = value;
         else if (option == "--traffic" && (parsed = number(value, qz::WorldTrafficOptions::MAX_AIRCRAFT)))
             config.flightData.trafficCount = *parsed;
         else if (option == "--seed" && (parsed = number(value, 2000000000)))

@@ -22,19 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TemporaryDirectory {
-    fs::path path;
-    TemporaryDirectory() {
-        std::random_device random;
-        path = fs::temp_directory_path() / ("qz-standin-test-" + std::to_string(random()));
-        fs::create_directories(path);
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 std::optional<Image> decodeImage(const std::string &body) {
     return ImageDecoder::decode({reinterpret_cast<const uint8_t *>(body.data()), body.size()}, false);
 }
@@ -146,10 +133,11 @@ TEST_F(StandinServerTest, SatelliteTilesShowTheWorldWithRowsCountedFromTheSouth)
 }
 
 TEST_F(StandinServerTest, MagnifiedTilesAreSmoothNotBlocky) {
-    // At z 10 a source pixel spans 64 tile pixels. Over the Nile delta's coast, sand meets sea
-    // across the tile, yet neighbouring pixels differ by little more than the JPEG noise.
+    // At z 10 a source pixel spans 64 tile pixels. Over the Nile valley at Luxor, green fields
+    // meet the desert across the tile (no shore: the seas' polygons draw those sharp), yet
+    // neighbouring pixels differ by little more than the JPEG noise.
     const int z = 10;
-    TileXY xy = tileContaining(z, 31.4, 31.9);
+    TileXY xy = tileContaining(z, 25.7, 32.65);
     Image tile = fetchImage("/satTile.jpg?x=" + std::to_string(xy.x) + "&y=" +
                                 std::to_string((1 << z) - 1 - xy.northRow) + "&z=" + std::to_string(z),
                             "image/jpeg");

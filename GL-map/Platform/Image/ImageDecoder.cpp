@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <webp/decode.h>
 
 namespace qz {
 namespace {
@@ -271,6 +272,23 @@ bool readGIF(GifFileType *gif, Image &out) {
     }
 }
 
+bool isWebP(std::span<const uint8_t> data) {
+    return data.size() >= 12 && std::memcmp(data.data(), "RIFF", 4) == 0 &&
+           std::memcmp(data.data() + 8, "WEBP", 4) == 0;
+}
+
+bool decodeWebP(std::span<const uint8_t> data, Image &out) {
+    int width = 0, height = 0;
+    if (!WebPGetInfo(data.data(), data.size(), &width, &height) || !isAcceptableImageSize(width, height))
+        return false;
+    out = {width, height, std::vector<uint8_t>(std::size_t(width) * height * 4)};
+    if (!WebPDecodeRGBAInto(data.data(), data.size(), out.pixels.data(), out.pixels.size(),
+                            int(out.bytesPerRow())))
+        return false;
+    premultiply(out);
+    return true;
+}
+
 bool decodeGIF(std::span<const uint8_t> data, Image &out) {
     GIFReader reader{data};
     int error = 0;
@@ -387,6 +405,8 @@ bool ImageDecoder::isImageData(std::span<const uint8_t> data) {
     case 'I':
     case 'M':
         return true;
+    case 'R':
+        return isWebP(data);
     default:
         return false;
     }
@@ -407,6 +427,9 @@ std::optional<Image> ImageDecoder::decode(std::span<const uint8_t> data, bool fl
             break;
         case 'G':
             ok = decodeGIF(data, image);
+            break;
+        case 'R':
+            ok = decodeWebP(data, image);
             break;
         default:
             ok = decodeTIFF(data, image);

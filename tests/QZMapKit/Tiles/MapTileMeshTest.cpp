@@ -150,6 +150,11 @@ TEST(MapTileCoordURLTest, RasterRowsCountFromTheSouth) {
     EXPECT_EQ(coord.remoteRasterPath(options, 2), "https://tiles.example/satTile.jpg?x=3&y=2&z=2");
     EXPECT_EQ(coord.remoteTerrainImagery(options, 2),
               "https://terrain.example/tiles/terrain-rgb/2/3/1.png?key=Tq7VbWn2KsPdXe4HuJ9c");
+    // Templates are filled in; one that lacks a field gives no URL.
+    options.satelliteTileEndpoint = "https://tiles.example/{z}/{x}/{-y}.jpg";
+    EXPECT_EQ(coord.remoteRasterPath(options, 2), "https://tiles.example/2/3/2.jpg");
+    options.satelliteTileEndpoint = "https://tiles.example/{z}/{x}.jpg";
+    EXPECT_EQ(coord.remoteRasterPath(options, 2), "");
 }
 
 } // namespace

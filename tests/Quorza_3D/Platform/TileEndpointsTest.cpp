@@ -1,5 +1,7 @@
 #include "Platform/TileEndpoints.h"
 
+#include "EmbeddedStandin.h"
+#include "MBTilesFixture.h"
 #include "Platform/UserDefaults.h"
 #include "StandinServer.h"
 
@@ -52,6 +54,12 @@ TEST(TileEndpointsTest, StartsTheStandinOnlyForServicesNamedNowhere) {
          ""},
         {"the stand-in takes the key in use", {"--terrain-key", "k3y"}, nullptr, STANDIN, STANDIN, "k3y"},
         {"a key from the settings", {}, R"({"terrainTileAPIKey": "fromFile"})", STANDIN, STANDIN, "fromFile"},
+        {"a tile URL template",
+         {"--tiles-url", "http://127.0.0.1:9/{z}/{x}/{-y}.jpg"},
+         nullptr,
+         "http://127.0.0.1:9/{z}/{x}/{-y}.jpg",
+         STANDIN,
+         qz::DEFAULT_TERRAIN_KEY},
     };
     const fs::path directory =
         fs::temp_directory_path() / ("quorza3d-endpoints-" + std::to_string(::getpid()));
@@ -82,8 +90,10 @@ TEST(TileEndpointsTest, StartsTheStandinOnlyForServicesNamedNowhere) {
         EXPECT_EQ(options.satelliteTileEndpoint, c.satellite == STANDIN ? standinURL : c.satellite);
         EXPECT_EQ(options.terrainTileEndpoint, c.terrain == STANDIN ? standinURL : c.terrain);
         // The stand-in's tiles are cached under its name, not its port; real services under their URL.
-        EXPECT_EQ(options.satelliteTileSourceName, c.satellite == STANDIN ? "standin:" : "");
-        EXPECT_EQ(options.terrainTileSourceName, c.terrain == STANDIN ? "standin:" : "");
+        EXPECT_EQ(options.satelliteTileSourceName,
+                  c.satellite == STANDIN ? qz::EMBEDDED_STANDIN_SOURCE_NAME : "");
+        EXPECT_EQ(options.terrainTileSourceName,
+                  c.terrain == STANDIN ? qz::EMBEDDED_STANDIN_SOURCE_NAME : "");
         EXPECT_EQ(options.terrainTileAPIKey, c.standinKey.empty() ? qz::DEFAULT_TERRAIN_KEY : c.standinKey);
         EXPECT_EQ(options.userDefaults, defaults);
         // Command-line and stand-in values are for this run only.
@@ -102,7 +112,8 @@ TEST(TileEndpointsTest, UnusableSettingsLeaveTheStandinInCharge) {
     fs::remove_all(directory);
     fs::create_directories(directory);
     std::ofstream(directory / "settings.json")
-        << R"({"satelliteTileEndpoint": 42, "terrainTileEndpoint": "tiles.example", "terrainTileAPIKey": [1]})";
+        << R"({"satelliteTileEndpoint": 42, "terrainTileEndpoint": "tiles.example", "terrainTileAPIKey": [1],)"
+        << R"( "satelliteTileMBTiles": "/nonexistent/world.mbtiles"})";
     auto defaults = std::make_shared<qz::UserDefaults>(directory / "settings.json");
     std::string error, message;
     const auto commandLine = CommandLine::parse({}, error);
@@ -114,7 +125,38 @@ TEST(TileEndpointsTest, UnusableSettingsLeaveTheStandinInCharge) {
     EXPECT_EQ(endpoints.mapOptions().terrainTileEndpoint, endpoints.standin()->url());
     EXPECT_EQ(endpoints.mapOptions().terrainTileAPIKey, qz::DEFAULT_TERRAIN_KEY);
     EXPECT_NE(message.find("'tiles.example'"), std::string::npos) << message;
+    EXPECT_NE(message.find("'/nonexistent/world.mbtiles'"), std::string::npos) << message;
+    EXPECT_EQ(endpoints.mapOptions().satelliteTileSourceName, qz::EMBEDDED_STANDIN_SOURCE_NAME);
     EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+    fs::remove_all(directory);
+}
+
+// A package that opens takes the place of the service; tiles are cached under the package's name.
+// A template that lacks a field is passed over with one line.
+TEST(TileEndpointsTest, PackagesAndTemplatesChooseTheTiles) {
+    const fs::path directory =
+        fs::temp_directory_path() / ("quorza3d-packages-" + std::to_string(::getpid()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    const fs::path package = directory / "world.mbtiles";
+    qz::writePackage(package, {{0, 0, 0, {0x89, 'P', 'N', 'G'}}});
+    auto defaults = std::make_shared<qz::UserDefaults>(directory / "settings.json");
+    std::string error, message;
+    const auto commandLine = CommandLine::parse({"--tiles-mbtiles", package.string(), "--tiles-url",
+                                                 "https://sat.example/{z}/{x}/{y}.jpg", "--terrain-url",
+                                                 "https://dem.example/{z}/{y}.png"},
+                                                error);
+    ASSERT_TRUE(commandLine) << error;
+
+    const TileEndpoints endpoints = TileEndpoints::configure(*commandLine, defaults, message);
+    ASSERT_TRUE(endpoints.standin());
+    const qz::MapOptions &options = endpoints.mapOptions();
+    EXPECT_EQ(options.satelliteTileEndpoint, endpoints.standin()->url());
+    EXPECT_EQ(options.satelliteTileSourceName.rfind("mbtiles:" + package.string(), 0), 0u)
+        << options.satelliteTileSourceName;
+    EXPECT_EQ(options.terrainTileEndpoint, endpoints.standin()->url());
+    EXPECT_NE(message.find("no tile URL template"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     fs::remove_all(directory);
 }
 

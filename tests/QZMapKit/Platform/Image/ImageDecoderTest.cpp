@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <webp/encode.h>
 
 namespace qz {
 namespace {
@@ -44,6 +45,15 @@ int maxDifference(const Image &a, const Image &b) {
     return worst;
 }
 
+std::vector<uint8_t> encodeLosslessWebP(const Image &image) {
+    uint8_t *output = nullptr;
+    std::size_t size = WebPEncodeLosslessRGBA(image.pixels.data(), image.width, image.height,
+                                              int(image.bytesPerRow()), &output);
+    std::vector<uint8_t> bytes(output, output + size);
+    WebPFree(output);
+    return bytes;
+}
+
 enum class Alpha { kept, allOrNothing, dropped };
 
 struct Format {
@@ -59,6 +69,7 @@ const Format FORMATS[] = {
     // A 6 x 7 x 6 colour cube is up to half a step (26) off.
     {"GIF", ImageEncoder::encodeGIF, Alpha::allOrNothing, 26},
     {"TIFF", ImageEncoder::encodeTIFF, Alpha::kept, 1},
+    {"WebP", encodeLosslessWebP, Alpha::kept, 0},
 };
 
 TEST(ImageDecoderTest, DecodesEveryFormatPremultipliedAndFlipped) {
@@ -106,8 +117,16 @@ TEST(ImageDecoderTest, FirstByteSelectsTheFormat) {
         bool isImage;
     };
     const Case cases[] = {
-        {{}, false},        {{0x89}, true},     {{0xFF, 0xD8}, true},  {{'G', 'I', 'F'}, true},
-        {{'I', 'I'}, true}, {{'M', 'M'}, true}, {{0x34, 0x00}, false}, {{'P', 'V', 'R'}, false},
+        {{}, false},
+        {{0x89}, true},
+        {{0xFF, 0xD8}, true},
+        {{'G', 'I', 'F'}, true},
+        {{'I', 'I'}, true},
+        {{'M', 'M'}, true},
+        {{0x34, 0x00}, false},
+        {{'P', 'V', 'R'}, false},
+        {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, true},
+        {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.data));
