@@ -40,31 +40,48 @@ double PlaneMotion::climbAngle(const qz::Vector3 &from, const qz::Vector3 &to) c
     return std::atan(d.y / ground);
 }
 
-void PlaneMotion::applyFix(qz::LatLon coordinate, double now, double fixTime, PlanePose &pose,
-                           const qz::Projection &projection) {
+PlaneFix PlaneMotion::prepareFix(qz::LatLon coordinate, double now, double fixTime,
+                                 const qz::Projection &projection) const {
+    PlaneMotion fixed = *this;
     if (coordinate.height() <= GROUND_HEIGHT || speed.value_or(0) <= 0)
-        vertRate = 0;
+        fixed.vertRate = 0;
     coordinate.setHeight(std::max(coordinate.height(), MINIMUM_HEIGHT));
-    lastAccurateCoordinate = coordinate;
-    lastAccurateUpdateTS = fixTime;
+    fixed.lastAccurateUpdateTS = fixTime;
 
-    const double theta = heading.value_or(0) * qz::DEG2RAD;
-    if (!hasHadInitialDataUpdate)
-        pose.yaw = theta;
-    const qz::LatLon a = estimatedCoordinate(coordinate, now - fixTime + BLEND_DURATION, theta, fixTime);
-    const qz::LatLon b = estimatedCoordinate(coordinate, now - fixTime + 11, theta, fixTime);
-    const qz::Vector3 posA = projection.latLonToWorldPosition(a);
-    const double pitch = climbAngle(posA, projection.latLonToWorldPosition(b));
+    PlaneFix fix;
+    fix.coordinate = coordinate;
+    fix.fixTime = fixTime;
+    fix.now = now;
+    fix.vertRate = fixed.vertRate;
+    fix.yaw = heading.value_or(0) * qz::DEG2RAD;
+    fix.startCoordinate =
+        fixed.estimatedCoordinate(coordinate, now - fixTime + BLEND_DURATION, fix.yaw, fixTime);
+    fix.endCoordinate = fixed.estimatedCoordinate(coordinate, now - fixTime + 11, fix.yaw, fixTime);
+    fix.startPosition = projection.latLonToWorldPosition(fix.startCoordinate);
+    fix.pitch = climbAngle(fix.startPosition, projection.latLonToWorldPosition(fix.endCoordinate));
+    return fix;
+}
 
+void PlaneMotion::takeFix(const PlaneFix &fix, PlanePose &pose) {
+    vertRate = fix.vertRate;
+    lastAccurateCoordinate = fix.coordinate;
+    lastAccurateUpdateTS = fix.fixTime;
+    const double pitch = pitchLocked ? 0 : fix.pitch;
     if (hasHadInitialDataUpdate) {
-        interpolator = PlaneInterpolator{pose.pitch, pitch,         pose.yaw, theta, a,
-                                         b,          pose.position, posA,     now,   now + BLEND_DURATION};
+        interpolator = PlaneInterpolator{
+            pose.pitch,        pitch,         pose.yaw,          fix.yaw, fix.startCoordinate,
+            fix.endCoordinate, pose.position, fix.startPosition, fix.now, fix.now + BLEND_DURATION};
         return;
     }
     pose.pitch = pitch;
-    pose.yaw = theta;
-    pose.position = posA;
+    pose.yaw = fix.yaw;
+    pose.position = fix.startPosition;
     hasHadInitialDataUpdate = true;
+}
+
+void PlaneMotion::applyFix(qz::LatLon coordinate, double now, double fixTime, PlanePose &pose,
+                           const qz::Projection &projection) {
+    takeFix(prepareFix(coordinate, now, fixTime, projection), pose);
 }
 
 qz::LatLon PlaneMotion::step(double now, PlanePose &pose, const qz::Projection &projection) {

@@ -34,6 +34,21 @@ struct PlanePose {
     double pitch = 0;
 };
 
+// A fix worked out ahead of taking it (off the main thread for a whole reply): the fix as kept and
+// where the aircraft will be one second after `now`, heading `yaw` and climbing at `pitch`.
+struct PlaneFix {
+    qz::LatLon coordinate;
+    double fixTime = 0;
+    double now = 0;
+    // Metres per second; 0 near the ground or when not moving.
+    std::optional<double> vertRate;
+    double yaw = 0;
+    double pitch = 0;
+    qz::LatLon startCoordinate;
+    qz::LatLon endCoordinate;
+    qz::Vector3 startPosition;
+};
+
 // How one aircraft moves between position reports: dead reckoning from its last accurate fix with
 // its speed, track and vertical rate, and a one-second blend to each new fix so that the drawn
 // aircraft never jumps. Times are server seconds since 1970.
@@ -57,6 +72,10 @@ struct PlaneMotion {
     // blend from `pose` as drawn.
     void applyFix(qz::LatLon coordinate, double now, double fixTime, PlanePose &pose,
                   const qz::Projection &projection);
+    // The two halves of applyFix(): the work, with this motion's speeds, and the taking.
+    PlaneFix prepareFix(qz::LatLon coordinate, double now, double fixTime,
+                        const qz::Projection &projection) const;
+    void takeFix(const PlaneFix &fix, PlanePose &pose);
     // One dead-reckoning step at `now`: moves `pose` (along the blend while there is one) and
     // returns the estimated coordinate.
     qz::LatLon step(double now, PlanePose &pose, const qz::Projection &projection);
