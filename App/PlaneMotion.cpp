@@ -19,10 +19,14 @@ qz::LatLon PlaneMotion::estimatedCoordinate(const qz::LatLon &from, double offse
                                             double time) const {
     const double dt = std::abs(offset + time - lastAccurateUpdateTS);
     const double a = altitude.value_or(0) * FEET_TO_METRES;
-    const double h = qz::Math::clamp(vertRate.value_or(0) * dt + a, 0, MAXIMUM_HEIGHT);
-    // On or near the ground with an old fix: the aircraft has most likely stopped.
-    const bool stopped = h <= 0 || (h <= GROUND_HEIGHT && dt > STALE_GROUND_FIX_AGE);
-    const double distance = stopped ? 0 : dt * speed.value_or(0) * KNOTS_TO_METRES_PER_SECOND;
+    const double climbed = vertRate.value_or(0) * dt + a;
+    const double h = std::isfinite(climbed) ? qz::Math::clamp(climbed, 0, MAXIMUM_HEIGHT) : a;
+    const double travelled = dt * speed.value_or(0) * KNOTS_TO_METRES_PER_SECOND;
+    // On or near the ground with an old fix: the aircraft has most likely stopped. Numbers from the
+    // service that overflow with the time leave it where it was too.
+    const bool stopped =
+        h <= 0 || (h <= GROUND_HEIGHT && dt > STALE_GROUND_FIX_AGE) || !std::isfinite(travelled);
+    const double distance = stopped ? 0 : travelled;
     qz::LatLon result = from.coordinateWithHeadingAndDistanceFrom(heading, distance);
     result.setHeight(std::max(stopped ? a : h, MINIMUM_HEIGHT));
     return result;

@@ -139,5 +139,28 @@ TEST(PlaneMotionTest, TracksAreColouredFromBlueOnTheGroundToRedAtCruise) {
     EXPECT_TRUE(approxEqual(altitudeColor(17500), qz::Color(0, 1, 0, 1)));
 }
 
+// Numbers a service may send that overflow when multiplied by a time: the aircraft stays on the
+// globe (not moved) rather than going to infinity.
+TEST(PlaneMotionTest, OverflowingSpeedsAndTimesLeaveTheAircraftWhereItWas) {
+    struct Case {
+        const char *name;
+        double knots, feetPerMinute, fixTime, time;
+    };
+    const Case cases[] = {
+        {"a speed near the largest double", 1e308, 0, FIX_TIME, FIX_TIME + 10},
+        {"a vertical rate near the largest double", 450, 1e308, FIX_TIME, FIX_TIME + 10},
+        {"fix times at the ends of the doubles", 450, 1000, -1.7e308, 1.7e308},
+    };
+    for (const auto &c : cases) {
+        PlaneMotion motion = aircraft(35000, c.knots, c.feetPerMinute);
+        motion.lastAccurateUpdateTS = c.fixTime;
+        const qz::LatLon estimate =
+            motion.estimatedCoordinate(motion.lastAccurateCoordinate, 0, 90 * qz::DEG2RAD, c.time);
+        EXPECT_TRUE(std::isfinite(estimate.lat()) && std::isfinite(estimate.lon()) &&
+                    std::isfinite(estimate.height()))
+            << c.name;
+    }
+}
+
 } // namespace
 } // namespace quorza

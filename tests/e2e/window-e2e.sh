@@ -9,7 +9,15 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 
-launch default
+# After zooming in, the centre may be open ocean: it need only be globe rather than black sky,
+# with some detail in the whole picture.
+shows_moved_globe() {
+  awk -v s="$(centre_stats "$1")" -v w="$(whole_stats "$1")" \
+    'BEGIN { split(s, c, " "); split(w, a, " "); exit !(c[1] > 0.08 && a[2] > 0.015) }'
+}
+
+# Without traffic (a feed where nothing listens): the globe and its gestures alone.
+launch default --feed-url http://127.0.0.1:9/
 shoot before
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
