@@ -9,6 +9,7 @@
 #include "PlaneMarker.h"
 #include "Platform/Bundle.h"
 #include "Platform/MapSnapshotter.h"
+#include "Platform/Net/HTTPURLResponse.h"
 #include "Platform/UserDefaults.h"
 #include "Renderer/Model/MarkerManager.h"
 
@@ -90,6 +91,12 @@ public:
             return;
         manager_ = quorza::PlaneManager::create(map(), network_, "http://127.0.0.1:9/api.php", {},
                                                 quorza::AirlineColors::load(Bundle::main()));
+        // The server clock of the simulated replies, so that frames dead-reckon from their fixes.
+        network_.screen(std::nullopt,
+                        HTTPURLResponse(*URL::fromString("http://127.0.0.1:9/api.php"), 200,
+                                        {{quorza::NetworkManager::SERVER_TIME_HEADER,
+                                          std::to_string(std::int64_t(START))}}),
+                        false);
     }
     ~TrafficBench() {
         manager_.reset();
@@ -182,7 +189,7 @@ void BM_PlaneMarkersDeadReckoning(benchmark::State &state) {
     bench.manager().apply(bench.reply(0));
     const bool nearbyOnly = state.range(0);
     if (nearbyOnly)
-        bench.snapshotter().setCamera({LatLon(50, 8), 30000 * METER_SCALE});
+        bench.snapshotter().setCamera({LatLon(50.03, 8.57), 30000 * METER_SCALE});
     bench.snapshotter().snapshot(2);
     std::vector<std::shared_ptr<quorza::PlaneMarker>> markers;
     for (const auto &marker : bench.map().markerManager().nearbyMarkers())
