@@ -147,8 +147,8 @@ void AircraftScene::addRandom(std::size_t count, std::uint32_t seed,
         const double lon = box.west + (box.east - box.west) * unit(random);
         const double altitude = 9000 + 3000 * unit(random);
         const std::string &type = aircraftTypes()[random() % aircraftTypes().size()];
-        auto marker = std::make_shared<Marker>(map_, *modelSet(type), "random-" + std::to_string(i),
-                                               LatLon(lat, lon, altitude));
+        auto marker = std::make_shared<Marker>(
+            map_, *modelSet(type), "random-" + std::to_string(nextIdentifier_++), LatLon(lat, lon, altitude));
         marker->setYaw(unit(random) * 2 * std::numbers::pi);
         marker->setTintColor(PALETTE[random() % std::size(PALETTE)]);
         markers.push_back(std::move(marker));
