@@ -30,7 +30,7 @@ struct City {
 
 class ProtobufReader {
 public:
-    ProtobufReader(const std::string &bytes, std::size_t begin, std::size_t end)
+    ProtobufReader(std::string_view bytes, std::size_t begin, std::size_t end)
         : bytes_(bytes), position_(begin), end_(end) {}
 
     bool atEnd() const { return position_ >= end_; }
@@ -56,13 +56,13 @@ public:
         const auto length = varint();
         if (length > end_ - position_)
             throw std::runtime_error("string past the end");
-        std::string result = bytes_.substr(position_, length);
+        std::string result(bytes_.substr(position_, length));
         position_ += length;
         return result;
     }
 
 private:
-    const std::string &bytes_;
+    std::string_view bytes_;
     std::size_t position_, end_;
 };
 

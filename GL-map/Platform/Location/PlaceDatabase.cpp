@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace qz {
 
@@ -37,7 +36,7 @@ public:
             std::memcpy(&value, raw.data(), sizeof(T));
         return value;
     }
-    std::string string() { return std::string(bytes(number<std::uint16_t>())); }
+    std::string_view string() { return bytes(number<std::uint16_t>()); }
     // A count of records of at least `recordSize` bytes each: more than the rest could hold fails.
     std::uint32_t count(std::size_t recordSize) {
         const auto value = number<std::uint32_t>();
@@ -45,10 +44,11 @@ public:
             failed_ = true;
         return failed_ ? 0 : value;
     }
-    LatLon coordinate() {
+    // Latitude and longitude in degrees.
+    std::pair<double, double> coordinate() {
         const double lat = number<std::int32_t>() / PlaceDatabase::COORDINATE_SCALE;
         const double lon = number<std::int32_t>() / PlaceDatabase::COORDINATE_SCALE;
-        return LatLon(std::clamp(lat, -90.0, 90.0), std::clamp(lon, -180.0, 180.0));
+        return {std::clamp(lat, -90.0, 90.0), std::clamp(lon, -180.0, 180.0)};
     }
 
 private:
@@ -58,13 +58,14 @@ private:
 };
 
 // Even-odd rule over every ring, so holes (lakes, enclaves) count as outside.
-bool ringsContain(const std::vector<std::vector<LatLon>> &rings, const LatLon &point) {
+template <typename Point>
+bool ringsContain(const std::vector<std::vector<Point>> &rings, const LatLon &point) {
     bool inside = false;
     for (const auto &ring : rings) {
         for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-            const LatLon &a = ring[i], &b = ring[j];
-            if ((a.lat() > point.lat()) != (b.lat() > point.lat()) &&
-                point.lon() < (b.lon() - a.lon()) * (point.lat() - a.lat()) / (b.lat() - a.lat()) + a.lon())
+            const Point &a = ring[i], &b = ring[j];
+            if ((a.lat > point.lat()) != (b.lat > point.lat()) &&
+                point.lon() < (b.lon - a.lon) * (point.lat() - a.lat) / (b.lat - a.lat) + a.lon)
                 inside = !inside;
         }
     }
@@ -80,11 +81,12 @@ std::string_view trimmed(std::string_view text) {
 
 } // namespace
 
-std::shared_ptr<const PlaceDatabase> PlaceDatabase::read(std::string_view bytes) {
-    ByteReader reader(bytes);
+std::shared_ptr<const PlaceDatabase> PlaceDatabase::read(std::string bytes) {
+    std::shared_ptr<PlaceDatabase> database(new PlaceDatabase());
+    database->bytes_ = std::move(bytes);
+    ByteReader reader(database->bytes_);
     if (reader.bytes(MAGIC.size()) != MAGIC || reader.number<std::uint32_t>() != VERSION)
         return nullptr;
-    std::shared_ptr<PlaceDatabase> database(new PlaceDatabase());
 
     constexpr std::size_t COUNTRY_NAME_SIZE = 4;
     const auto nameCount = reader.count(COUNTRY_NAME_SIZE);
@@ -99,13 +101,14 @@ std::shared_ptr<const PlaceDatabase> PlaceDatabase::read(std::string_view bytes)
         CountryOutline outline{reader.string(), {}, 90, -90, 180, -180};
         const auto ringCount = reader.count(RING_SIZE);
         for (std::uint32_t r = 0; r < ringCount && !reader.failed(); ++r) {
-            std::vector<LatLon> ring(reader.count(POINT_SIZE));
+            std::vector<Degrees> ring(reader.count(POINT_SIZE));
             for (auto &point : ring) {
-                point = reader.coordinate();
-                outline.minLat = std::min(outline.minLat, point.lat());
-                outline.maxLat = std::max(outline.maxLat, point.lat());
-                outline.minLon = std::min(outline.minLon, point.lon());
-                outline.maxLon = std::max(outline.maxLon, point.lon());
+                const auto [lat, lon] = reader.coordinate();
+                point = {lat, lon};
+                outline.minLat = std::min(outline.minLat, lat);
+                outline.maxLat = std::max(outline.maxLat, lat);
+                outline.minLon = std::min(outline.minLon, lon);
+                outline.maxLon = std::max(outline.maxLon, lon);
             }
             if (!ring.empty())
                 outline.rings.push_back(std::move(ring));
@@ -123,8 +126,9 @@ std::shared_ptr<const PlaceDatabase> PlaceDatabase::read(std::string_view bytes)
         if (place.country >= database->countryNames_.size())
             place.country = NO_COUNTRY;
         place.population = reader.number<std::uint32_t>();
-        place.location = reader.coordinate();
-        database->places_.push_back(std::move(place));
+        const auto [lat, lon] = reader.coordinate();
+        place.location = {lat, lon};
+        database->places_.push_back(place);
     }
     if (reader.failed())
         return nullptr;
@@ -133,9 +137,11 @@ std::shared_ptr<const PlaceDatabase> PlaceDatabase::read(std::string_view bytes)
 }
 
 std::shared_ptr<const PlaceDatabase> PlaceDatabase::load(const std::filesystem::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto database = file ? read(bytes) : nullptr;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::string bytes(file ? std::size_t(file.tellg()) : 0, '\0');
+    file.seekg(0);
+    file.read(bytes.data(), std::streamsize(bytes.size()));
+    auto database = file ? read(std::move(bytes)) : nullptr;
     if (!database)
         qzLog("Unable to read the places file " + path.string());
     return database;
@@ -143,6 +149,7 @@ std::shared_ptr<const PlaceDatabase> PlaceDatabase::load(const std::filesystem::
 
 void PlaceDatabase::buildIndex() {
     index_.reserve(places_.size());
+    keys_.reserve(bytes_.size());
     for (std::uint32_t i = 0; i < places_.size(); ++i) {
         const std::string folded = foldedForSearch(places_[i].name);
         index_.push_back({std::uint32_t(keys_.size()), std::uint32_t(folded.size()), i});
@@ -158,11 +165,11 @@ std::string_view PlaceDatabase::key(const IndexEntry &entry) const {
 
 Placemark PlaceDatabase::placemark(const Place &place) const {
     Placemark result;
-    result.name = place.name;
-    result.locality = place.name;
+    result.name = std::string(place.name);
+    result.locality = result.name;
     if (place.country != NO_COUNTRY)
-        result.country = countryNames_[place.country];
-    result.location = place.location;
+        result.country = std::string(countryNames_[place.country]);
+    result.location = LatLon(place.location.lat, place.location.lon);
     return result;
 }
 
@@ -211,9 +218,9 @@ std::optional<Placemark> PlaceDatabase::reverseGeocode(const LatLon &location) c
     for (const auto &place : places_) {
         // A degree of latitude is over 110 km everywhere: places farther apart than that cannot win.
         static_assert(NEAREST_PLACE_MAX_DISTANCE < 110000);
-        if (std::abs(place.location.lat() - location.lat()) > 1.0)
+        if (std::abs(place.location.lat - location.lat()) > 1.0)
             continue;
-        const double distance = location.distanceFrom(place.location);
+        const double distance = location.distanceFrom(LatLon(place.location.lat, place.location.lon));
         if (distance <= nearestDistance) {
             nearest = &place;
             nearestDistance = distance;
@@ -229,9 +236,9 @@ std::optional<Placemark> PlaceDatabase::reverseGeocode(const LatLon &location) c
     else
         result.location = location;
     if (country) {
-        result.country = country->name;
+        result.country = std::string(country->name);
         if (!result.name)
-            result.name = country->name;
+            result.name = result.country;
     }
     return result;
 }

@@ -34,7 +34,7 @@ public:
 
     // None for a file that is not of this layout (wrong magic or version, cut short, counts that
     // run past the end).
-    static std::shared_ptr<const PlaceDatabase> read(std::string_view bytes);
+    static std::shared_ptr<const PlaceDatabase> read(std::string bytes);
     static std::shared_ptr<const PlaceDatabase> load(const std::filesystem::path &path);
 
     // Places whose name begins with the text, ignoring case and diacritics, the most populous first.
@@ -48,15 +48,20 @@ public:
     std::size_t placeCount() const { return places_.size(); }
 
 private:
+    // Plain degrees: a LatLon per point would cost the start several megabytes of derived fields.
+    struct Degrees {
+        double lat, lon;
+    };
     struct Place {
-        std::string name;
+        // Within bytes_.
+        std::string_view name;
         std::uint16_t country;
         std::uint32_t population;
-        LatLon location;
+        Degrees location;
     };
     struct CountryOutline {
-        std::string name;
-        std::vector<std::vector<LatLon>> rings;
+        std::string_view name;
+        std::vector<std::vector<Degrees>> rings;
         double minLat, maxLat, minLon, maxLon;
     };
     // One name of the search index: its folded text in keys_, and the place.
@@ -72,7 +77,9 @@ private:
     Placemark placemark(const Place &place) const;
     const CountryOutline *countryAt(const LatLon &location) const;
 
-    std::vector<std::string> countryNames_;
+    // The file as read; names point into it.
+    std::string bytes_;
+    std::vector<std::string_view> countryNames_;
     std::vector<CountryOutline> countries_;
     std::vector<Place> places_;
     std::string keys_;

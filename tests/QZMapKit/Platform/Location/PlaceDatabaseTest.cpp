@@ -82,7 +82,7 @@ TEST(PlaceDatabaseTest, MalformedFilesReadAsNothing) {
     const std::string good = placeDatabaseFixture();
     // Every cut of the file falls short somewhere.
     for (std::size_t length = 0; length < good.size(); ++length)
-        EXPECT_FALSE(PlaceDatabase::read(std::string_view(good).substr(0, length))) << length;
+        EXPECT_FALSE(PlaceDatabase::read(good.substr(0, length))) << length;
 
     std::string wrongVersion = good;
     wrongVersion[PlaceDatabase::MAGIC.size()] = 9;
