@@ -19,6 +19,10 @@ namespace quorza {
 
 namespace {
 
+const QColor SEPARATOR_COLOR(41, 40, 40);
+// The separators start under the text, past the icon.
+constexpr int SEPARATOR_INSET = 64;
+
 // Draws every row with the one cell, as a table reuses its cells.
 class SearchResultDelegate : public QStyledItemDelegate {
 public:
@@ -33,8 +37,15 @@ public:
         cell_.setResult(items[std::size_t(index.row())]);
         cell_.setSelected(option.state & (QStyle::State_Selected | QStyle::State_MouseOver));
         cell_.resize(option.rect.size());
-        cell_.render(painter, option.rect.topLeft(), QRegion(),
-                     QWidget::DrawChildren | QWidget::DrawWindowBackground);
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap pixmap(option.rect.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        cell_.render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+        painter->drawPixmap(option.rect.topLeft(), pixmap);
+        painter->fillRect(QRect(option.rect.left() + SEPARATOR_INSET, option.rect.bottom(),
+                                option.rect.width() - SEPARATOR_INSET, 1),
+                          SEPARATOR_COLOR);
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override {
         return QSize(option.rect.width(), SearchResultCell::ROW_HEIGHT);
@@ -66,8 +77,12 @@ SearchViewController::SearchViewController(QLineEdit *textField, const AirportMa
     auto *table = ui_->tableView;
     table->setObjectName(QString::fromLatin1(SearchResultCell::REUSE_IDENTIFIER) + QStringLiteral("Table"));
     table->setItemDelegate(new SearchResultDelegate(*cell_, results_, table));
-    table->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
-                                        "QListWidget::item { border-bottom: 1px solid rgb(41, 40, 40); }"));
+    table->setStyleSheet(QStringLiteral(
+        "QListWidget { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgb(99, 99, 102); border-radius: 1px; min-height: 30px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { height: 0; "
+        "background: none; }"));
     table->setMouseTracking(true);
     connect(table, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { selectRow(ui_->tableView->row(item)); });
@@ -77,6 +92,8 @@ SearchViewController::SearchViewController(QLineEdit *textField, const AirportMa
     connect(&searchTimer_, &QTimer::timeout, this, &SearchViewController::performSearch);
     textField_->installEventFilter(this);
     refresh(true);
+    // The places are read and indexed now rather than at the first search.
+    queue_.addOperation([placesFile = placesFile_] { qz::Geocoder::database(placesFile); });
 }
 
 SearchViewController::~SearchViewController() {

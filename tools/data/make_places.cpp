@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 struct City {
     std::string name;
     std::string country;
+    std::string featureCode;
     std::uint32_t population = 0;
     std::int32_t lat = 0, lon = 0;
 };
@@ -66,6 +68,13 @@ private:
     std::size_t position_, end_;
 };
 
+// Parts of a city (PPLX: "Zürich (Kreis 1)") and places that are gone (historical, abandoned,
+// destroyed) would crowd out the cities in both directions of lookup.
+bool isPlaceToName(const City &city) {
+    static const std::set<std::string> left = {"PPLX", "PPLH", "PPLQ", "PPLW"};
+    return !left.contains(city.featureCode);
+}
+
 // The coordinates are deltas from the city before, across the whole stream, in 1e-5 degrees.
 std::vector<City> readCities(const std::string &bytes) {
     std::vector<City> cities;
@@ -85,6 +94,8 @@ std::vector<City> readCities(const std::string &bytes) {
                     city.name = std::move(text);
                 else if (field == 3)
                     city.country = std::move(text);
+                else if (field == 7)
+                    city.featureCode = std::move(text);
             } else if (field == 9) {
                 city.population = std::uint32_t(message.varint());
             } else if (field == 10) {
@@ -97,7 +108,8 @@ std::vector<City> readCities(const std::string &bytes) {
         }
         city.lat = std::int32_t(lat);
         city.lon = std::int32_t(lon);
-        cities.push_back(std::move(city));
+        if (isPlaceToName(city))
+            cities.push_back(std::move(city));
         stream = ProtobufReader(bytes, begin + length, bytes.size());
     }
     return cities;

@@ -4,7 +4,10 @@
 #include "Platform/Bundle.h"
 #include "Search View/SearchableFlight.h"
 
+#include "Platform/Dispatch/MainQueue.h"
+
 #include <QApplication>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +20,16 @@ inline QApplication &testApplication() {
     static char *argv[] = {name, nullptr};
     static QApplication application(argc, argv);
     return application;
+}
+
+// Runs the Qt events and the main queue until the condition holds or a few seconds have passed; the
+// caller checks the condition.
+inline void runUntil(const std::function<bool()> &condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) {
+        QCoreApplication::processEvents();
+        qz::MainQueue::shared().waitForWork(std::chrono::milliseconds(10));
+        qz::MainQueue::shared().drain();
+    }
 }
 
 // A catalogue of four airports.
