@@ -13,13 +13,14 @@
 
 namespace quorza {
 
-// The one QApplication of the test process (offscreen platform, from the test environment).
+// The one QApplication of the test process (offscreen platform, from the test environment). It is
+// never destroyed: destroyed among the exit handlers, after Qt's own statics, it crashes.
 inline QApplication &testApplication() {
     static int argc = 1;
     static char name[] = "Quorza3DTests";
     static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
+    static auto *application = new QApplication(argc, argv);
+    return *application;
 }
 
 // Runs the Qt events and the main queue until the condition holds or a few seconds have passed; the
