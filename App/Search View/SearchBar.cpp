@@ -79,12 +79,14 @@ SearchBar::SearchBar(QWidget *parent)
     menuPolicy.setRetainSizeWhenHidden(true);
     menuButton_->setSizePolicy(menuPolicy);
     layout->addWidget(menuButton_);
-    layout->addWidget(separatorView_);
+    // "V:|-10-[separatorView]-10-|"
+    auto *separatorColumn = new QVBoxLayout;
+    separatorColumn->setContentsMargins(0, 10, 0, 10);
+    separatorColumn->addWidget(separatorView_);
+    layout->addLayout(separatorColumn);
     layout->addSpacing(20 - layout->spacing());
     layout->addWidget(textField_, 1);
-    // "V:|-10-[separatorView]-10-|"
     separatorView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    layout->setAlignment(separatorView_, Qt::AlignVCenter);
 }
 
 void SearchBar::paintEvent(QPaintEvent *) {
@@ -97,7 +99,6 @@ void SearchBar::paintEvent(QPaintEvent *) {
 
 void SearchBar::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    separatorView_->setFixedHeight(std::max(0, height() - 20));
     if (!animation_)
         backButton_->setGeometry(menuButton_->geometry());
 }
