@@ -13,6 +13,8 @@ PACKAGES=(
   # platform layers: HTTP, disk cache, JSON, image codecs
   libcurl4-openssl-dev libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
+  # search text folding (case, diacritics)
+  libicu-dev
   # the aircraft model generator (mesh simplification) and its tests (OBJ reader)
   libmeshoptimizer-dev libtinyobjloader-dev
   # the label font: FreeType bakes Inter Bold into a distance field (DejaVu is the fallback)
