@@ -14,8 +14,8 @@ namespace {
 enum View { fromSpace, busyRegionAt10km };
 
 // A map at 1280x800 with every aircraft model and sleigh loaded and `count` aircraft: three in
-// four spread over the globe, one in four within a degree of (48, 8); the camera from space or
-// 10 km over that busy region.
+// four spread over the globe at cruise heights, one in four climbing and descending within a
+// degree of (48, 8); the camera from space or 10 km over that busy region.
 struct MarkerScene {
     std::unique_ptr<MapSnapshotter> snapshotter;
     std::unique_ptr<AircraftScene> aircraft;
@@ -26,7 +26,7 @@ struct MarkerScene {
             return false;
         aircraft = std::make_unique<AircraftScene>(map());
         aircraft->addRandom(count - count / 4, 11);
-        aircraft->addRandom(count / 4, 12, LatLonRect(7.5, 47.5, 8.5, 48.5));
+        aircraft->addRandom(count / 4, 12, LatLonRect(7.5, 47.5, 8.5, 48.5), 300, 9000);
         if (view == fromSpace)
             snapshotter->setCamera({LatLon(40, 10), 3 * EARTH_RADIUS, 0, 0});
         else
