@@ -1,6 +1,6 @@
 #include "AircraftScene.h"
 #include "Map.h"
-#include "Platform/GPU/GPURenderCommandEncoder.h"
+#include "Platform/GPU/RecordingRenderCommandEncoder.h"
 #include "Platform/MapSnapshotter.h"
 #include "Renderer/Model/MarkerManager.h"
 
@@ -14,20 +14,25 @@ namespace {
 enum View { fromSpace, busyRegionAt10km };
 
 // A map at 1280x800 with every aircraft model and sleigh loaded and `count` aircraft: three in
-// four spread over the globe, one in four within a degree of (48, 8); the camera from space or
-// 10 km over that busy region.
+// four spread over the globe at cruise heights, one in four climbing and descending within a
+// degree of (48, 8); the camera from space or 10 km over that busy region.
 struct MarkerScene {
     std::unique_ptr<MapSnapshotter> snapshotter;
     std::unique_ptr<AircraftScene> aircraft;
 
-    bool make(std::size_t count, View view, std::string &error) {
+    // The case's counts and view; false, with the case skipped, without a GL context.
+    bool make(benchmark::State &state) {
+        const auto count = static_cast<std::size_t>(state.range(0));
+        std::string error;
         snapshotter = MapSnapshotter::create(1280, 800, error);
-        if (!snapshotter)
+        if (!snapshotter) {
+            state.SkipWithError(error.c_str());
             return false;
+        }
         aircraft = std::make_unique<AircraftScene>(map());
         aircraft->addRandom(count - count / 4, 11);
-        aircraft->addRandom(count / 4, 12, LatLonRect(7.5, 47.5, 8.5, 48.5));
-        if (view == fromSpace)
+        aircraft->addRandom(count / 4, 12, LatLonRect(7.5, 47.5, 8.5, 48.5), 300, 9000);
+        if (View(state.range(1)) == fromSpace)
             snapshotter->setCamera({LatLon(40, 10), 3 * EARTH_RADIUS, 0, 0});
         else
             snapshotter->setCamera({LatLon(48, 8), 10000 * METER_SCALE, 30, 0});
@@ -54,11 +59,8 @@ void setCounters(benchmark::State &state, MarkerScene &scene) {
 // CPU per frame of the marker manager's cull, nearby updates and per-instance buffer write.
 void BM_MarkerUpdate(benchmark::State &state) {
     MarkerScene scene;
-    std::string error;
-    if (!scene.make(static_cast<std::size_t>(state.range(0)), View(state.range(1)), error)) {
-        state.SkipWithError(error.c_str());
+    if (!scene.make(state))
         return;
-    }
     MarkerManager &markers = scene.map().markerManager();
     int frame = 0;
     for (auto _ : state) {
@@ -75,42 +77,11 @@ BENCHMARK(BM_MarkerUpdate)
     ->ArgNames({"markers", "view"})
     ->Unit(benchmark::kMillisecond);
 
-// Takes the draws and counts them: the marker manager's own encoding cost, without the driver's.
-// (A software rasteriser shades vertices inside its draw calls, so a real encoder would time the
-// GPU's work as well.)
-class CountingEncoder : public GPURenderCommandEncoder {
-public:
-    std::size_t draws = 0;
-    void setFrontFacingWinding(GPUWinding) override {}
-    void setCullMode(GPUCullMode) override {}
-    void setTriangleFillMode(GPUTriangleFillMode) override {}
-    void setDepthStencilState(const std::shared_ptr<GPUDepthStencilState> &) override {}
-    void setRenderPipelineState(const std::shared_ptr<GPURenderPipelineState> &) override {}
-    void setVertexBuffer(const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t) override {}
-    void setVertexBufferOffset(std::size_t, std::size_t) override {}
-    void setVertexBytes(const void *, std::size_t, std::size_t) override {}
-    void setFragmentBuffer(const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t) override {}
-    void setFragmentTexture(const std::shared_ptr<GPUTexture> &, std::size_t) override {}
-    void setFragmentSamplerState(const std::shared_ptr<GPUSamplerState> &, std::size_t) override {}
-    void drawPrimitives(GPUPrimitiveType, std::size_t, std::size_t, std::size_t, std::size_t) override {
-        ++draws;
-    }
-    void drawIndexedPrimitives(GPUPrimitiveType, std::size_t, GPUIndexType,
-                               const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t, std::ptrdiff_t,
-                               std::size_t) override {
-        ++draws;
-    }
-    void endEncoding() override {}
-};
-
 // CPU per frame of encoding the marker draws: the instance buffer written, every bin's draws issued.
 void BM_MarkerEncode(benchmark::State &state) {
     MarkerScene scene;
-    std::string error;
-    if (!scene.make(static_cast<std::size_t>(state.range(0)), View(state.range(1)), error)) {
-        state.SkipWithError(error.c_str());
+    if (!scene.make(state))
         return;
-    }
     MarkerManager &markers = scene.map().markerManager();
     std::size_t draws = 0;
     int frame = 0;
@@ -118,10 +89,12 @@ void BM_MarkerEncode(benchmark::State &state) {
         state.PauseTiming();
         scene.moveCamera(++frame);
         markers.update();
-        CountingEncoder encoder;
+        // Draws are written down, not sent to a driver: a software rasteriser shades vertices inside
+        // its draw calls, so a real encoder would time the GPU's work as well.
+        RecordingRenderCommandEncoder encoder;
         state.ResumeTiming();
         markers.render(encoder);
-        draws = encoder.draws;
+        draws = encoder.draws.size();
     }
     state.counters["drawCalls"] = static_cast<double>(draws);
     setCounters(state, scene);

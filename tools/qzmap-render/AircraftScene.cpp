@@ -133,8 +133,8 @@ std::shared_ptr<Marker> AircraftScene::add(const Placement &placement) {
     return marker;
 }
 
-void AircraftScene::addRandom(std::size_t count, std::uint32_t seed,
-                              const std::optional<LatLonRect> &region) {
+void AircraftScene::addRandom(std::size_t count, std::uint32_t seed, const std::optional<LatLonRect> &region,
+                              double lowest, double highest) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0, 1);
     const LatLonRect box = region.value_or(LatLonRect(-180, -90, 180, 90));
@@ -145,7 +145,7 @@ void AircraftScene::addRandom(std::size_t count, std::uint32_t seed,
     for (std::size_t i = 0; i < count; ++i) {
         const double lat = std::asin(sinSouth + (sinNorth - sinSouth) * unit(random)) * RAD2DEG;
         const double lon = box.west + (box.east - box.west) * unit(random);
-        const double altitude = 9000 + 3000 * unit(random);
+        const double altitude = lowest + (highest - lowest) * unit(random);
         const std::string &type = aircraftTypes()[random() % aircraftTypes().size()];
         auto marker = std::make_shared<Marker>(
             map_, *modelSet(type), "random-" + std::to_string(nextIdentifier_++), LatLon(lat, lon, altitude));

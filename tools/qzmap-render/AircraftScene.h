@@ -46,10 +46,12 @@ public:
 
     // Adds a marker for the placement; none for an unknown type.
     std::shared_ptr<Marker> add(const Placement &placement);
-    // `count` aircraft of every type at cruise heights, spread evenly over the globe or over a
-    // box in degrees, always the same for the same seed.
+    // `count` aircraft of every type at heights between `lowest` and `highest` metres (cruise
+    // heights unless told), spread evenly over the globe or over a box in degrees, always the
+    // same for the same seed.
     void addRandom(std::size_t count, std::uint32_t seed,
-                   const std::optional<LatLonRect> &region = std::nullopt);
+                   const std::optional<LatLonRect> &region = std::nullopt, double lowest = 9000,
+                   double highest = 12000);
 
     // Placements from a JSON array of {"type", "lat", "lon", "alt" (metres), "heading", "pitch",
     // "roll" (degrees), "tint" ([r, g, b], 0-1), "selected"}; none with the reason in `error`.

@@ -51,22 +51,20 @@ void Marker::setSelected(bool selected) {
 }
 
 void Marker::setYaw(double yaw) {
-    if (yaw != yaw_) {
-        yaw_ = yaw;
-        rotationNeedsUpdate_ = true;
-    }
+    setAngle(yaw_, yaw);
 }
 
 void Marker::setPitch(double pitch) {
-    if (pitch != pitch_) {
-        pitch_ = pitch;
-        rotationNeedsUpdate_ = true;
-    }
+    setAngle(pitch_, pitch);
 }
 
 void Marker::setRoll(double roll) {
-    if (roll != roll_) {
-        roll_ = roll;
+    setAngle(roll_, roll);
+}
+
+void Marker::setAngle(double &angle, double value) {
+    if (value != angle) {
+        angle = value;
         rotationNeedsUpdate_ = true;
     }
 }

@@ -85,6 +85,8 @@ public:
     virtual void render(const MapSceneState &state);
 
 private:
+    // Stores a different angle and asks for the orientation to be rebuilt.
+    void setAngle(double &angle, double value);
     // Constant minimum on-screen size and level of detail for the current camera distance.
     virtual void updateScaling();
 
