@@ -87,6 +87,8 @@ protected:
     static httplib::Result get(const StandinServer &to, const std::string &target) {
         httplib::Client client("127.0.0.1", to.port());
         client.set_url_encode(false);
+        // The first shore tile prepares the land and water images, seconds on a busy machine.
+        client.set_read_timeout(60, 0);
         return client.Get(target);
     }
     static httplib::Result get(const std::string &target) { return get(*server, target); }
