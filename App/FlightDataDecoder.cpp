@@ -4,6 +4,7 @@
 #include "PositionsReader.h"
 #include "Support/Log.h"
 #include "Support/TextNumber.h"
+#include "Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@ namespace quorza {
 using qz::operator>>;
 
 namespace {
-
-constexpr double FEET_TO_METRES = 0.3048;
 
 std::optional<nlohmann::json> parse(FlightDataDecoder::Bytes body, bool logErrors) {
     if (qz::JSONNestsDeeperThan({reinterpret_cast<const char *>(body.data()), body.size()},

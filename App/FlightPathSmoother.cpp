@@ -1,5 +1,7 @@
 #include "FlightPathSmoother.h"
 
+#include "Units.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -7,8 +9,6 @@
 namespace quorza {
 
 namespace {
-
-constexpr double METRES_TO_FEET = 3.28084;
 
 void setHeight(FlightPathPoint &point, double metres) {
     point.coordinate.setHeight(metres);

@@ -66,7 +66,7 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorza 3D"));
     QApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));
-    quorza::MainWindow window(endpoints.mapOptions());
+    quorza::MainWindow window(endpoints.mapOptions(), feed.baseURL().empty() ? std::string() : feed.apiURL());
     quorza::LaunchServices::announceCrashes(window, crashReports);
     window.show();
     return application.exec();

@@ -10,6 +10,7 @@
 #include "Renderer/Entities/Skybox.h"
 #include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/Model/Marker.h"
+#include "Renderer/Model/MarkerManager.h"
 #include "Renderer/Texture.h"
 #include "Support/Log.h"
 #include "Tiles/MapTileImageCache.h"
@@ -37,11 +38,13 @@ Map::Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalVi
       projection_(std::make_shared<GlobeProjection>()), bounds_(width, height), pixelScale_(pixelScale) {
     if (!metalView_) {
         camera_ = std::make_shared<MapCamera>(this, width, height);
+        markerManager_ = std::make_unique<MarkerManager>(*this);
         return;
     }
     tileImageCache_ = MapTileImageCache::make(TILE_MEMORY_CAPACITY, TILE_DISK_CAPACITY, options_);
     camera_ = std::make_shared<MapCamera>(this, width, height);
     renderer_ = std::make_unique<MapRenderer>(*this);
+    markerManager_ = std::make_unique<MarkerManager>(*this);
     tileBaseTexture_ = Texture::make(
         renderer_.get(), Image{1, 1, {std::begin(TILE_BASE_COLOR), std::end(TILE_BASE_COLOR)}}, false, false);
     tileQuadtree_ = std::make_unique<MapTileQuadtree>(*this);
@@ -79,6 +82,8 @@ void Map::removePersistentMesh(const std::string &identifier) {
 Map::~Map() {
     // Tiles first: their meshes and pending loads refer to the renderer and the image cache.
     tileQuadtree_.reset();
+    // Then the markers' models and instance buffers, before the renderer they were made with.
+    markerManager_.reset();
 }
 
 MapTileImageCache &Map::tileImageCache() const {
@@ -153,7 +158,8 @@ void Map::update(double deltaTime) {
         camera.update(deltaTime);
         if (tileQuadtree_)
             tileQuadtree_->update();
-        // Markers and then labels join the frame here, in that order, once the map has them.
+        markerManager_->update();
+        // Labels join the frame here, after the markers, once the map has them.
     }
 
     placeSun();

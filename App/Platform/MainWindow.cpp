@@ -18,10 +18,11 @@ bool canCreateContext() {
 }
 } // namespace
 
-MainWindow::MainWindow(qz::MapOptions mapOptions, QWidget *parent) : QMainWindow(parent) {
+MainWindow::MainWindow(qz::MapOptions mapOptions, std::string feedURL, QWidget *parent)
+    : QMainWindow(parent) {
     setWindowTitle(tr("Quorza 3D"));
     if (canCreateContext()) {
-        mapWidget_ = new MapWidget(std::move(mapOptions), this);
+        mapWidget_ = new MapWidget(std::move(mapOptions), std::move(feedURL), this);
         setCentralWidget(mapWidget_);
     } else {
         std::cerr << "quorza3d: no OpenGL context can be made on this display: the globe cannot be drawn\n";

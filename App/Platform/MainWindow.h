@@ -3,6 +3,7 @@
 #include "MapOptions.h"
 
 #include <QMainWindow>
+#include <string>
 
 namespace quorza {
 
@@ -13,7 +14,8 @@ class MapWidget;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(qz::MapOptions mapOptions, QWidget *parent = nullptr);
+    // `feedURL` is the flight-data service's script; empty for a globe without traffic.
+    explicit MainWindow(qz::MapOptions mapOptions, std::string feedURL = {}, QWidget *parent = nullptr);
 
     // None when the globe cannot be shown.
     MapWidget *mapWidget() const { return mapWidget_; }

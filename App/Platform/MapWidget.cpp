@@ -1,7 +1,12 @@
 #include "Platform/MapWidget.h"
 
+#include "AirlineColors.h"
 #include "Camera/MapCamera.h"
+#include "Map.h"
 #include "Math/Constants.h"
+#include "NetworkManager.h"
+#include "PlaneManager.h"
+#include "Platform/Bundle.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/GPU/GPUDevice.h"
 #include "Platform/GPU/GPUView.h"
@@ -11,6 +16,7 @@
 #include "Platform/Gestures/TwoFingerDragGestureRecognizer.h"
 #include "Platform/QZMapView.h"
 #include "Platform/StartView.h"
+#include "Renderer/Model/MarkerManager.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -55,9 +61,9 @@ public:
 };
 } // namespace
 
-MapWidget::MapWidget(qz::MapOptions mapOptions, QWidget *parent)
+MapWidget::MapWidget(qz::MapOptions mapOptions, std::string feedURL, QWidget *parent)
     : QOpenGLWidget(parent), cameraDelegate_(std::make_shared<OrbitCameraDelegate>()),
-      mapOptions_(std::move(mapOptions)) {
+      feedURL_(std::move(feedURL)), mapOptions_(std::move(mapOptions)) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
@@ -125,6 +131,10 @@ void MapWidget::initializeGL() {
     } else {
         camera.lookAt(START_VIEW);
     }
+    if (!feedURL_.empty())
+        planeManager_ = PlaneManager::create(mapView_->map(), NetworkManager::shared(), feedURL_,
+                                             PlaneModelSets::load(mapView_->map()),
+                                             AirlineColors::load(qz::Bundle::main()));
 }
 
 void MapWidget::releaseEngine() {
@@ -133,6 +143,8 @@ void MapWidget::releaseEngine() {
     makeCurrent();
     savedCamera_ = mapView_->camera().snapshot();
     savedHeading_ = mapView_->camera().heading();
+    // The traffic goes with the map it flies over; a new context brings both back.
+    planeManager_.reset();
     mapView_.reset();
     gpuView_.reset();
     device_->performDeferredWork();
@@ -174,6 +186,10 @@ void MapWidget::tick() {
     makeCurrent();
     qz::MainQueue::shared().drain();
     syncBounds();
+    // Every frame rather than only when the camera rebuilds its matrices: with a still camera and
+    // no aircraft in sight (the service down at start) the polls would otherwise stop.
+    if (planeManager_)
+        planeManager_->tick();
     mapView_->update();
     doneCurrent();
 }
@@ -292,6 +308,7 @@ void MapWidget::mousePressEvent(QMouseEvent *event) {
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     if (event->button() == Qt::LeftButton && !shift) {
         mouseDrag_ = MouseDrag::pan;
+        pressPosition_ = event->position();
         mapView_->panGestureRecognizer().beginDirectGesture(toVector(event->position()), seconds());
     } else if (event->button() == Qt::RightButton || (event->button() == Qt::LeftButton && shift)) {
         mouseDrag_ = MouseDrag::undecided;
@@ -341,9 +358,22 @@ void MapWidget::mouseMoveEvent(QMouseEvent *event) {
 
 void MapWidget::mouseReleaseEvent(QMouseEvent *event) {
     // The gesture ends when the button that started it goes up.
-    if (mouseDrag_ != MouseDrag::none && event->button() == dragButton_)
+    if (mouseDrag_ != MouseDrag::none && event->button() == dragButton_) {
+        const QPointF moved = event->position() - pressPosition_;
+        const bool click =
+            mouseDrag_ == MouseDrag::pan && std::hypot(moved.x(), moved.y()) < DRAG_DECISION_DISTANCE;
         endMouseDrag();
+        if (click)
+            selectAircraftAt(event->position());
+    }
     event->accept();
+}
+
+void MapWidget::selectAircraftAt(const QPointF &position) {
+    if (!mapView_)
+        return;
+    // Empty sky or globe clears the selection.
+    mapView_->selectMarker(mapView_->markerManager().markerAtPoint(toVector(position)));
 }
 
 void MapWidget::endMouseDrag() {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QLabel;
 class QNativeGestureEvent;
@@ -25,17 +26,23 @@ class QZMapView;
 
 namespace quorza {
 
+class PlaneManager;
+
 // The globe in a Qt window: hosts the engine's map view in an OpenGL ES 3.1 widget, drives its
 // frame loop from a 30 Hz timer and turns touches, mouse, wheel and trackpad gestures into the
-// map's gestures. Without a usable GL context it stays an empty, dark widget and says why once.
+// map's gestures. Live traffic from the flight-data service at `feedURL` (none when empty) flies
+// over it; a click on an aircraft selects it and shows its flight path. Without a usable GL
+// context it stays an empty, dark widget and says why once.
 class MapWidget : public QOpenGLWidget {
     Q_OBJECT
 public:
-    explicit MapWidget(qz::MapOptions mapOptions, QWidget *parent = nullptr);
+    explicit MapWidget(qz::MapOptions mapOptions, std::string feedURL = {}, QWidget *parent = nullptr);
     ~MapWidget() override;
 
     // None until the widget was first shown with a working GL context.
     qz::QZMapView *mapView() const { return mapView_.get(); }
+    // None without a map view or a flight-data service.
+    PlaneManager *planeManager() const { return planeManager_.get(); }
 
 protected:
     void initializeGL() override;
@@ -63,6 +70,7 @@ private:
     void handleNativeGesture(QNativeGestureEvent *event);
     void endWheelPinch();
     void endMouseDrag();
+    void selectAircraftAt(const QPointF &position);
 
     QTimer frameTimer_;
     QTimer wheelEndTimer_;
@@ -71,6 +79,8 @@ private:
     std::shared_ptr<qz::GPUView> gpuView_;
     std::shared_ptr<qz::QZMapView> mapView_;
     std::shared_ptr<qz::QZMapDelegate> cameraDelegate_;
+    std::shared_ptr<PlaneManager> planeManager_;
+    std::string feedURL_;
     // The view kept across a lost context.
     std::optional<qz::MapCameraState> savedCamera_;
     double savedHeading_ = 0;

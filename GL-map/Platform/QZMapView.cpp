@@ -121,6 +121,10 @@ MapRenderer &QZMapView::renderer() const {
     return *map_->renderer();
 }
 
+MarkerManager &QZMapView::markerManager() const {
+    return map_->markerManager();
+}
+
 bool QZMapView::arActive() const {
     return map_->arActive();
 }

@@ -25,6 +25,7 @@ class Map;
 class MapCamera;
 class MapRenderer;
 class Marker;
+class MarkerManager;
 class Mesh;
 class PanGestureHandler;
 class PanGestureRecognizer;
@@ -58,6 +59,7 @@ public:
     MapCamera &camera() const;
     const Projection &projection() const;
     MapRenderer &renderer() const;
+    MarkerManager &markerManager() const;
     bool arActive() const;
 
     const std::shared_ptr<Marker> &selectedMarker() const;

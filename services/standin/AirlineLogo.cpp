@@ -46,8 +46,9 @@ const Glyph *glyphFor(char c) {
     return nullptr;
 }
 
-// A dark, saturated colour from the code, so that white letters read on it.
-std::array<std::uint8_t, 3> colourFor(std::string_view code) {
+} // namespace
+
+std::array<std::uint8_t, 3> AirlineLogo::colour(std::string_view code) {
     std::uint32_t hash = 2166136261u;
     for (char c : code)
         hash = (hash ^ std::uint8_t(c)) * 16777619u;
@@ -58,8 +59,6 @@ std::array<std::uint8_t, 3> colourFor(std::string_view code) {
     return colour;
 }
 
-} // namespace
-
 std::optional<std::vector<std::uint8_t>> AirlineLogo::png(std::string_view code) {
     if (code.size() < 2 || code.size() > 4 || !std::all_of(code.begin(), code.end(), glyphFor))
         return std::nullopt;
@@ -68,7 +67,7 @@ std::optional<std::vector<std::uint8_t>> AirlineLogo::png(std::string_view code)
     image.width = textWidth + 2 * (HEIGHT - GLYPH_ROWS * SCALE) / 2 + 2 * GAP;
     image.height = HEIGHT;
     image.pixels.resize(image.bytesPerRow() * std::size_t(image.height));
-    auto background = colourFor(code);
+    auto background = colour(code);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             std::uint8_t *p = image.pixel(x, y);

@@ -7,60 +7,7 @@
 # Screenshots and the program's log are left in OUTPUT_DIR. Exit 0: passed, 1: failed, 77: the
 # tools for a virtual display are missing (skipped). Every wait is bounded.
 set -euo pipefail
-
-if [ "${1:-}" != "--inside" ]; then
-  program=$(realpath "$1")
-  out=$2
-  for tool in xvfb-run xdotool import convert compare timeout; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "window-e2e: skipped, $tool is not installed"
-      exit 77
-    fi
-  done
-  mkdir -p "$out"
-  rm -f "$out"/*.png "$out"/*.log
-  # -a picks a free display number, so parallel runs do not meet.
-  exec timeout -k 10 240 xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$program" "$(realpath "$out")"
-fi
-
-program=$2
-out=$3
-# Mesa's software rasteriser: the same pictures with or without a GPU.
-export LIBGL_ALWAYS_SOFTWARE=1
-export QT_QPA_PLATFORM=xcb
-pid=""
-
-stop_program() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    timeout 10 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2>/dev/null || true
-  fi
-  pid=""
-}
-trap stop_program EXIT
-
-fail() {
-  echo "window-e2e: FAILED: $*"
-  echo "--- quorza3d's output:"
-  cat "$out"/quorza3d*.log 2>/dev/null || true
-  exit 1
-}
-
-# "mean stddev" of the 200 x 200 pixels at the centre of a screenshot, from 0 to 1.
-centre_stats() {
-  convert "$1" -gravity center -crop 200x200+0+0 +repage -format '%[fx:mean] %[fx:standard_deviation]' info:
-}
-
-whole_stats() {
-  convert "$1" -format '%[fx:mean] %[fx:standard_deviation]' info:
-}
-
-# The globe is there when the centre is neither black nor one flat colour.
-shows_globe() {
-  local stats
-  stats=$(centre_stats "$1")
-  awk -v s="$stats" 'BEGIN { split(s, v, " "); exit !(v[1] > 0.08 && v[2] > 0.015) }'
-}
+source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 
 # After zooming in, the centre may be open ocean: it need only be globe rather than black sky,
 # with some detail in the whole picture.
@@ -69,40 +16,9 @@ shows_moved_globe() {
     'BEGIN { split(s, c, " "); split(w, a, " "); exit !(c[1] > 0.08 && a[2] > 0.015) }'
 }
 
-shoot() {
-  import -window "$window" "$out/$1.png"
-}
-
-# Starts the program with one GL integration of Qt's xcb platform; sets `window`.
-start_program() {
-  local integration=$1
-  local log="$out/quorza3d-${integration:-default}.log"
-  QT_XCB_GL_INTEGRATION=$integration "$program" >"$log" 2>&1 &
-  pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorza 3D$' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] || fail "no window appeared within 30 s"
-  # Wait for the globe, imagery included, for up to 60 s.
-  for _ in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || fail "quorza3d exited"
-    shoot before
-    if shows_globe "$out/before.png"; then
-      sleep 2 # the finer tiles that follow the first picture
-      shoot before
-      return 0
-    fi
-    if grep -q "cannot be drawn" "$log"; then
-      return 1
-    fi
-    sleep 1
-  done
-  fail "the globe did not appear within 60 s (centre: $(centre_stats "$out/before.png"))"
-}
-
-if ! start_program ""; then
-  echo "window-e2e: the default GL integration gave no OpenGL ES 3.1 context; trying EGL"
-  stop_program
-  start_program xcb_egl || fail "no OpenGL ES 3.1 context with GLX or EGL"
-fi
+# Without traffic (a feed where nothing listens): the globe and its gestures alone.
+launch default --feed-url http://127.0.0.1:9/
+shoot before
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 cx=$((X + WIDTH / 2))

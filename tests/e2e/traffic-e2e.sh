@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# End to end: quorza3d against its embedded stand-in shows the simulated traffic over the globe,
+# and a click on an aircraft shows that aircraft's flight path.
+#
+#   traffic-e2e.sh QUORZA3D OUTPUT_DIR
+#
+# The aircraft are found as the difference from the same view without traffic (a feed on a port
+# where nothing listens). Screenshots and logs are left in OUTPUT_DIR. Exit 0: passed, 1: failed,
+# 77: the tools for a virtual display are missing (skipped).
+set -euo pipefail
+source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
+
+# Cells of 12 x 12 pixels in which a screenshot differs from the view without traffic, and the
+# centre of the fullest one: "count x y". The aircraft are what differs.
+aircraft_cells() {
+  compare -fuzz 8% "$out/$1.png" "$out/quiet.png" -compose src -highlight-color white \
+    -lowlight-color black "$out/aircraft.png" 2>/dev/null || true
+  convert "$out/aircraft.png" -colorspace gray -threshold 50% txt:- |
+    awk -F'[,: ]+' '/#FFFFFF/ { c = int($1 / 12) "," int($2 / 12); n[c]++ }
+      END { best = ""; for (c in n) { cells++; if (best == "" || n[c] > n[best]) best = c }
+            split(best, b, ","); print cells + 0, b[1] * 12 + 6, b[2] * 12 + 6 }'
+}
+
+# Pixels in the pure colours of a track (the altitude ramp runs from blue through green to red):
+# strongly saturated, neither dark nor pale, and not the blue of the sea.
+track_pixels() {
+  convert "$out/$1.png" -colorspace HSL \
+    -fx '(u.g > 0.85 && u.b > 0.3 && u.b < 0.7 && u.r < 0.45) ? 1 : 0' -format '%[fx:int(mean * w * h)]' info:
+}
+
+launch quiet --feed-url http://127.0.0.1:9/
+sleep 6 # the finer tiles
+shoot quiet
+stop_program
+
+# The stand-in's world, the first full poll and the models take a while on a busy machine.
+launch traffic
+cells=0
+for _ in $(seq 1 45); do
+  shoot traffic
+  read -r cells best_x best_y < <(aircraft_cells traffic)
+  [ "$cells" -ge 200 ] && break
+  sleep 2
+done
+[ "$cells" -ge 200 ] || fail "no aircraft over the globe: $cells cells differ from the view without traffic"
+before=$(track_pixels traffic)
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + best_x)) $((Y + best_y)) click 1
+track=0
+for _ in $(seq 1 30); do
+  sleep 1
+  shoot selected
+  track=$(($(track_pixels selected) - before))
+  [ "$track" -ge 10 ] && break
+done
+[ "$track" -ge 10 ] || fail "no flight path after clicking the aircraft at ($best_x, $best_y): $track more track-coloured pixels"
+kill -0 "$pid" 2>/dev/null || fail "quorza3d exited after the click"
+
+echo "traffic-e2e: passed: $cells cells of aircraft; a click at ($best_x, $best_y) drew $track pixels of track"
