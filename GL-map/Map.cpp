@@ -1,5 +1,7 @@
 #include "Map.h"
 
+#include "Labels/LabelManager.h"
+#include "Labels/LocationManager.h"
 #include "MapRenderer.h"
 #include "Math/SunPosition.h"
 #include "Platform/Bundle.h"
@@ -42,6 +44,8 @@ Map::Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalVi
     tileImageCache_ = MapTileImageCache::make(TILE_MEMORY_CAPACITY, TILE_DISK_CAPACITY, options_);
     camera_ = std::make_shared<MapCamera>(this, width, height);
     renderer_ = std::make_unique<MapRenderer>(*this);
+    labelManager_ = std::make_unique<LabelManager>(*this);
+    locationManager_ = std::make_unique<LocationManager>(*this);
     tileBaseTexture_ = Texture::make(
         renderer_.get(), Image{1, 1, {std::begin(TILE_BASE_COLOR), std::end(TILE_BASE_COLOR)}}, false, false);
     tileQuadtree_ = std::make_unique<MapTileQuadtree>(*this);
@@ -153,7 +157,9 @@ void Map::update(double deltaTime) {
         camera.update(deltaTime);
         if (tileQuadtree_)
             tileQuadtree_->update();
-        // Markers and then labels join the frame here, in that order, once the map has them.
+        // Markers join the frame here, before the labels that caption them.
+        if (labelManager_)
+            labelManager_->update();
     }
 
     placeSun();
