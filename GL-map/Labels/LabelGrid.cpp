@@ -3,17 +3,17 @@
 #include "Labels/MapLabel.h"
 
 #include <algorithm>
-#include <random>
 
 namespace qz {
 
 namespace {
 
-// A hash of an index, seeded once per run: which of two equal labels wins may differ between runs.
+// A fixed seed, so that of two equal labels the same one wins on every run and every frame.
+constexpr std::uint64_t HASH_SEED = 0x51A7E5EEDull;
+
+// A hash of an index (the splitmix64 finaliser).
 std::uint64_t indexHash(int index) {
-    static const std::uint64_t seed = std::random_device()() | (std::uint64_t(std::random_device()()) << 32);
-    // splitmix64 finaliser.
-    std::uint64_t z = seed + std::uint64_t(index) * 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = HASH_SEED + std::uint64_t(index) * 0x9E3779B97F4A7C15ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
