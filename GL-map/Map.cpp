@@ -12,6 +12,7 @@
 #include "Renderer/Entities/Skybox.h"
 #include "Renderer/Entities/SphereMesh.h"
 #include "Renderer/Model/Marker.h"
+#include "Renderer/Model/MarkerManager.h"
 #include "Renderer/Texture.h"
 #include "Support/Log.h"
 #include "Tiles/MapTileImageCache.h"
@@ -39,11 +40,13 @@ Map::Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalVi
       projection_(std::make_shared<GlobeProjection>()), bounds_(width, height), pixelScale_(pixelScale) {
     if (!metalView_) {
         camera_ = std::make_shared<MapCamera>(this, width, height);
+        markerManager_ = std::make_unique<MarkerManager>(*this);
         return;
     }
     tileImageCache_ = MapTileImageCache::make(TILE_MEMORY_CAPACITY, TILE_DISK_CAPACITY, options_);
     camera_ = std::make_shared<MapCamera>(this, width, height);
     renderer_ = std::make_unique<MapRenderer>(*this);
+    markerManager_ = std::make_unique<MarkerManager>(*this);
     labelManager_ = std::make_unique<LabelManager>(*this);
     locationManager_ = std::make_unique<LocationManager>(*this);
     tileBaseTexture_ = Texture::make(
@@ -83,6 +86,8 @@ void Map::removePersistentMesh(const std::string &identifier) {
 Map::~Map() {
     // Tiles first: their meshes and pending loads refer to the renderer and the image cache.
     tileQuadtree_.reset();
+    // Then the markers' models and instance buffers, before the renderer they were made with.
+    markerManager_.reset();
 }
 
 MapTileImageCache &Map::tileImageCache() const {
@@ -157,7 +162,8 @@ void Map::update(double deltaTime) {
         camera.update(deltaTime);
         if (tileQuadtree_)
             tileQuadtree_->update();
-        // Markers join the frame here, before the labels that caption them.
+        markerManager_->update();
+        // After the markers, so that captions follow them.
         if (labelManager_)
             labelManager_->update();
     }

@@ -21,6 +21,7 @@ class LocationManager;
 class MapRenderer;
 class MapTileImageCache;
 class MapTileQuadtree;
+class MarkerManager;
 class PoleCapMesh;
 class Texture;
 class Marker;
@@ -52,6 +53,7 @@ public:
     const std::shared_ptr<GlobeProjection> &projection() const { return projection_; }
     Skybox *skybox() const { return skybox_.get(); }
     MapTileQuadtree *tileQuadtree() const { return tileQuadtree_.get(); }
+    MarkerManager &markerManager() const { return *markerManager_; }
     MapTileImageCache &tileImageCache() const;
     PoleCapMesh *northPoleMesh() const { return northPoleMesh_.get(); }
     PoleCapMesh *southPoleMesh() const { return southPoleMesh_.get(); }
@@ -120,6 +122,7 @@ private:
     std::shared_ptr<GPUView> metalView_;
     MapOptions options_;
     std::unique_ptr<MapRenderer> renderer_;
+    std::unique_ptr<MarkerManager> markerManager_;
     std::shared_ptr<GlobeProjection> projection_;
     std::unique_ptr<MapTileQuadtree> tileQuadtree_;
     std::shared_ptr<MapTileImageCache> tileImageCache_;

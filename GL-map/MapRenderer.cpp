@@ -17,6 +17,7 @@
 #include "Renderer/Entities/Atmosphere.h"
 #include "Renderer/Entities/Skybox.h"
 #include "Renderer/Mesh.h"
+#include "Renderer/Model/MarkerManager.h"
 #include "Renderer/TextureCache.h"
 #include "Support/Log.h"
 #include "Tiles/MapTile.h"
@@ -247,6 +248,7 @@ bool MapRenderer::render() {
     updateDynamicBuffers();
     encodeScene(*encoder);
     encoder->endEncoding();
+    map_.markerManager().useIn(*commandBuffer);
     commandBuffer->presentDrawable(drawable);
     commandBuffer->commit();
     return true;
@@ -291,6 +293,8 @@ void MapRenderer::encodeScene(GPURenderCommandEncoder &encoder) {
 
     if (map_.atmosphere() && !map_.atmosphere()->isRenderingDisabled())
         map_.atmosphere()->render(encoder);
+
+    map_.markerManager().render(encoder);
 
     const CullingVolume &cullingVolume = map_.camera().sceneState()->cullingVolume;
     for (const auto &[identifier, mesh] : map_.persistentMeshes()) {

@@ -91,19 +91,21 @@ std::optional<Vector3> MapCamera::cartesianAtViewportPoint(const Vector2 &point)
 }
 
 std::optional<Vector3> MapCamera::globePointAlongViewportRay(double screenX, double screenY) const {
-    const Vector2 &size = frustum_.viewportSize();
-    const double width = size.x;
-    const double height = size.y;
-    const Vector4 nearPoint(screenX / width * (frustum_.right() - frustum_.left()) + frustum_.left(),
-                            (1 - screenY / height) * (frustum_.top() - frustum_.bottom()) + frustum_.bottom(),
-                            -frustum_.near(), 1);
-    const Vector3 world = (invModelViewMatrix_ * nearPoint).xyz();
-    const Vector3 direction = (world - eye_).normalized();
+    const Vector3 direction = rayDirectionThroughScreenPoint(Vector2(screenX, screenY));
     const auto hit = raySphereIntersection(eye_, direction, Vector3::zero(), EARTH_RADIUS);
     if (!hit)
         return std::nullopt;
     const double t = hit->near > 0 ? hit->near : hit->far;
     return eye_ + direction * t;
+}
+
+Vector3 MapCamera::rayDirectionThroughScreenPoint(const Vector2 &point) const {
+    const Vector2 &size = frustum_.viewportSize();
+    const Vector4 nearPoint(point.x / size.x * (frustum_.right() - frustum_.left()) + frustum_.left(),
+                            (1 - point.y / size.y) * (frustum_.top() - frustum_.bottom()) + frustum_.bottom(),
+                            -frustum_.near(), 1);
+    const Vector3 world = (invModelViewMatrix_ * nearPoint).xyz();
+    return (world - eye_).normalized();
 }
 
 Vector2 MapCamera::convertWorldPointToScreenPoint(const Vector3 &worldPosition) const {
@@ -205,16 +207,18 @@ void MapCamera::update(double deltaTime) {
         cameraDirty = true;
     }
 
-    const Vector3 direction = -directionThrough(invModelViewMatrix_, Vector4(0, 0, 1, 0));
-    const Vector3 upDirection = directionThrough(invModelViewMatrix_, Vector4(0, 1, 0, 0));
-    CullingVolume volume = frustum_.computeCullingVolume(eye_, direction, upDirection);
-    volume.occluders.push_back(Occluder(Vector3::zero(), EARTH_RADIUS, eye_));
-
-    sceneState_ = MapSceneState{this, cameraDirty, std::move(volume), deltaTime, now, MapRenderPass::normal};
+    sceneState_ =
+        MapSceneState{this, cameraDirty, computeCullingVolume(), deltaTime, now, MapRenderPass::normal};
 
     markerUpdateFrequency_ = Math::clamp(heightAboveEarth_ / MARKER_FREQUENCY_HEIGHT * 10, 0.05, 15.0);
     if (heightAboveEarth_ > MARKER_FREQUENCY_HEIGHT)
         markerUpdateFrequency_ = 30;
+}
+
+CullingVolume MapCamera::computeCullingVolume() {
+    CullingVolume volume = frustum_.computeCullingVolume(eye_, forward(), up());
+    volume.occluders.push_back(Occluder(Vector3::zero(), EARTH_RADIUS, eye_));
+    return volume;
 }
 
 } // namespace qz

@@ -106,6 +106,10 @@ public:
     // The globe point under a normalised viewport point ((0, 0) top-left, (1, 1) bottom-right).
     std::optional<Vector3> cartesianAtViewportPoint(const Vector2 &point) const;
 
+    // Unit direction from the eye through a point of the viewport (points, origin top-left).
+    Vector3 rayDirectionThroughScreenPoint(const Vector2 &point) const;
+    // The current view's frustum planes with the globe as horizon occluder.
+    CullingVolume computeCullingVolume();
     // Turns the globe so that `latLon` is under the viewport centre, at its height in world units.
     virtual void lookAt(const LatLon &latLon);
     virtual MapCameraState snapshot() const;

@@ -8,6 +8,7 @@
 #include "Labels/MapPOI.h"
 #include "Map.h"
 #include "Renderer/Model/Marker.h"
+#include "Renderer/Model/MarkerManager.h"
 #include "Renderer/TextureAtlas.h"
 #include "Support/Log.h"
 
@@ -85,12 +86,9 @@ void LabelManager::update() {
 }
 
 void LabelManager::appendMarkerLabels() {
-    if (!visibleMarkers_)
-        return;
     const MapCamera &camera = map_.camera();
     const Vector3 up = camera.up().normalized();
-    const auto markers = visibleMarkers_();
-    const auto sorted = byDistance(markers, camera.eye(),
+    const auto sorted = byDistance(map_.markerManager().visibleMarkers(), camera.eye(),
                                    [](const std::shared_ptr<Marker> &m) { return m->transform()->pos(); });
     for (std::size_t i = 0; i < std::min(sorted.size(), MAX_MARKER_LABELS); ++i) {
         const auto &[distance, entry] = sorted[i];

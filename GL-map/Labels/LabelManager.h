@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,7 +11,6 @@ class LabelMesh;
 class Map;
 class MapLabel;
 class MapPOI;
-class Marker;
 class TextureAtlas;
 
 // Decides each frame which labels the map shows: the captions of the nearest markers, the places
@@ -31,9 +29,6 @@ public:
     static constexpr int POI_IMPORTANCE = 10;
     static constexpr int SELECTED_MARKER_IMPORTANCE = 1000;
 
-    // The markers that passed the last cull, for their captions.
-    using VisibleMarkersProvider = std::function<std::vector<std::shared_ptr<Marker>>()>;
-
     // Loads the font "d-din-bold-alt" (fatal when missing) and the icon atlas "icon-atlas".
     explicit LabelManager(Map &map);
     ~LabelManager();
@@ -46,8 +41,6 @@ public:
     void remove(const std::shared_ptr<MapPOI> &poi);
     // The per-frame rebuild, after the markers' update.
     void update();
-
-    void setVisibleMarkersProvider(VisibleMarkersProvider provider) { visibleMarkers_ = std::move(provider); }
 
     const std::shared_ptr<Font> &font() const { return font_; }
     const std::shared_ptr<TextureAtlas> &icons() const { return icons_; }
@@ -85,7 +78,6 @@ private:
     bool poisNeedUpdate_ = true;
     std::unique_ptr<LabelGrid> grid_;
     std::shared_ptr<LabelMesh> labelMesh_;
-    VisibleMarkersProvider visibleMarkers_;
     std::vector<std::shared_ptr<MapLabel>> candidates_;
 };
 

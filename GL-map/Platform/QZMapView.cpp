@@ -143,6 +143,10 @@ void QZMapView::toggleShowingUserLocation() {
     locationManager().toggleLocationMarker();
 }
 
+MarkerManager &QZMapView::markerManager() const {
+    return map_->markerManager();
+}
+
 bool QZMapView::arActive() const {
     return map_->arActive();
 }

@@ -27,6 +27,7 @@ class Map;
 class MapCamera;
 class MapRenderer;
 class Marker;
+class MarkerManager;
 class Mesh;
 class PanGestureHandler;
 class PanGestureRecognizer;
@@ -61,6 +62,7 @@ public:
     const Projection &projection() const;
     MapRenderer &renderer() const;
     LabelManager &labelManager() const;
+    MarkerManager &markerManager() const;
     LocationManager &locationManager() const;
     bool arActive() const;
 

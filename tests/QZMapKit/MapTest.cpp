@@ -74,7 +74,7 @@ TEST_F(MapFixture, FramesRunWithoutDrawRequests) {
 TEST_F(MapFixture, OtherThreadsNeverWaitForTheMainThread) {
     map.update(1.0 / 30);
     map.setNeedsRedraw(false);
-    auto marker = std::make_shared<Marker>("a", LatLon(1, 2));
+    auto marker = std::make_shared<Marker>(map, ModelSet{}, "a", LatLon(1, 2));
     // Joined while the main queue is not served: a request that waited for it would hang here.
     std::thread([this, marker] {
         map.markAsDirty(true);
@@ -95,15 +95,17 @@ TEST(MapLifetimeTest, ASelectionPostedForAMapThatIsGoneDoesNothing) {
     auto delegate = std::make_shared<RecordingDelegate>();
     {
         Map map(delegate, 640, 480);
-        std::thread([&map] { map.setSelectedMarker(std::make_shared<Marker>("a", LatLon(1, 2))); }).join();
+        std::thread([&map] {
+            map.setSelectedMarker(std::make_shared<Marker>(map, ModelSet{}, "a", LatLon(1, 2)));
+        }).join();
     }
     MainQueue::shared().drain();
     EXPECT_TRUE(delegate->calls.empty());
 }
 
 TEST_F(MapFixture, SelectionSequence) {
-    auto a = std::make_shared<Marker>("a", LatLon(1, 2));
-    auto b = std::make_shared<Marker>("b", LatLon(3, 4));
+    auto a = std::make_shared<Marker>(map, ModelSet{}, "a", LatLon(1, 2));
+    auto b = std::make_shared<Marker>(map, ModelSet{}, "b", LatLon(3, 4));
     map.setSelectedMarker(a);
     map.setNeedsRedraw(false);
     map.setSelectedMarker(a);

@@ -313,7 +313,7 @@ TEST_F(AnimationFixture, GlobeSpinCanKeepNorthUp) {
 }
 
 struct FollowFixture : AnimationFixture {
-    std::shared_ptr<Marker> marker = std::make_shared<Marker>("plane", LatLon(0, 0));
+    std::shared_ptr<Marker> marker = std::make_shared<Marker>(map, ModelSet{}, "plane", LatLon(0, 0));
     int completions = 0;
 
     FollowFixture() {
@@ -340,7 +340,8 @@ TEST_F(FollowFixture, EndsAtTheChasePointAndCompletesOnce) {
     EXPECT_EQ(runToEnd(), 9);
     EXPECT_EQ(completions, 1);
     const double r = 10;
-    const Vector3 chase(0, 4 * r * std::sin(15 * DEG2RAD), EARTH_RADIUS + 4 * r * std::cos(15 * DEG2RAD));
+    // The marker at (0, 0) faces north (+Y): the chase point lies south of it and above.
+    const Vector3 chase(0, -4 * r * std::cos(15 * DEG2RAD), EARTH_RADIUS + 4 * r * std::sin(15 * DEG2RAD));
     EXPECT_NEAR((eyeAtCompletion - chase).length(), 0, 1e-6);
     EXPECT_EQ(camera.tilt(), camera.maxTilt());
     map.update(FRAME);
@@ -381,7 +382,7 @@ TEST(MapCameraFollowSplineAnimationDeathTest, NeedsTheSceneState) {
     EXPECT_DEATH(
         {
             Map map({}, 800, 600);
-            auto marker = std::make_shared<Marker>("m", LatLon(0, 0));
+            auto marker = std::make_shared<Marker>(map, ModelSet{}, "m", LatLon(0, 0));
             marker->setSelected(true);
             map.camera().setAnimation(std::make_shared<MapCameraFollowSplineAnimation>(
                 map.camera(), marker, Vector3::zero(), 1, nullptr));

@@ -5,6 +5,7 @@
 #include "Labels/MapPOI.h"
 #include "Renderer/GPUMapFixture.h"
 #include "Renderer/Model/Marker.h"
+#include "Renderer/Model/MarkerManager.h"
 
 namespace qz {
 namespace {
@@ -16,7 +17,8 @@ protected:
     void SetUp() override {
         while (!manager().pois().empty())
             manager().remove(manager().pois().front());
-        manager().setVisibleMarkersProvider(nullptr);
+        markers_.clear();
+        map().markerManager().setVisibleMarkers({});
         map().setSelectedMarker(nullptr);
         look(20);
     }
@@ -34,11 +36,12 @@ protected:
         return poi;
     }
     std::shared_ptr<Marker> addMarker(const char *caption, double radius, const LatLon &coordinate = CENTRE) {
-        auto marker = std::make_shared<Marker>(caption, coordinate);
+        auto marker = std::make_shared<Marker>(map(), ModelSet{}, caption, coordinate);
         marker->setLabel(caption);
         marker->setBoundingSphere(BoundingSphere(marker->transform()->pos(), radius));
         markers_.push_back(marker);
-        manager().setVisibleMarkersProvider([this] { return markers_; });
+        // As the marker manager's cull would list them.
+        map().markerManager().setVisibleMarkers(markers_);
         return marker;
     }
     // The texts of the labels that were drawn, in candidate order ("" for a block).
