@@ -2,7 +2,9 @@
 #include "Platform/CommandLine.h"
 #include "Platform/FlightDataEndpoint.h"
 #include "Platform/HeadlessSession.h"
+#include "Platform/LocationSetting.h"
 #include "Platform/MainWindow.h"
+#include "Platform/MapWidget.h"
 #include "Platform/TileEndpoints.h"
 #include "Platform/UserDefaults.h"
 
@@ -54,15 +56,20 @@ int main(int argc, char **argv) {
     if (!message.empty())
         std::cerr << "quorza3d: " << message << "\n";
 
+    qz::MapOptions mapOptions = endpoints.mapOptions();
+    quorza::LocationSetting::apply(*commandLine, *defaults, mapOptions);
+
     if (commandLine->headless)
-        return quorza::HeadlessSession(commandLine->frames, commandLine->output, endpoints.mapOptions())
+        return quorza::HeadlessSession(commandLine->frames, commandLine->output, mapOptions)
             .run(std::cout, std::cerr);
 
     setDefaultSurfaceFormat();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorza 3D"));
     QApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));
-    quorza::MainWindow window(endpoints.mapOptions());
+    quorza::MainWindow window(mapOptions);
+    if (quorza::LocationSetting::requested(*commandLine) && window.mapWidget())
+        window.mapWidget()->setShowsUserLocationAtStart(true);
     window.show();
     return application.exec();
 }

@@ -1,5 +1,7 @@
 #include "Platform/CommandLine.h"
 
+#include "Platform/Location/FixedLocation.h"
+
 #include <charconv>
 
 namespace quorza {
@@ -90,6 +92,20 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string> &ar
         } else if (argument == "--feed-url") {
             if (!url(commandLine.feedURL))
                 return std::nullopt;
+        } else if (argument == "--location") {
+            auto text = value("LAT,LON");
+            if (!text)
+                return std::nullopt;
+            commandLine.location = qz::FixedLocation::parse(*text);
+            if (!commandLine.location) {
+                error = "--location needs LAT,LON in degrees, got '" + *text + "'";
+                return std::nullopt;
+            }
+        } else if (argument == "--nmea-log") {
+            auto text = value("a file name");
+            if (!text)
+                return std::nullopt;
+            commandLine.nmeaLog = *text;
         } else {
             error = "unknown argument '" + argument + "' (see --help)";
             return std::nullopt;
@@ -108,6 +124,8 @@ std::string CommandLine::usage() {
            "  --terrain-url URL   terrain tile service (default: the settings' or a built-in stand-in)\n"
            "  --terrain-key KEY   key for the terrain tile service\n"
            "  --feed-url URL      flight-data service (default: the settings' or a built-in stand-in)\n"
+           "  --location LAT,LON  show the user's location there (default: the settings' FixedLocation)\n"
+           "  --nmea-log FILE     show the user's location replayed from a GPS receiver's NMEA log\n"
            "  --version           print the version and exit\n"
            "  --help              show this help\n";
 }

@@ -1,5 +1,7 @@
 #include "Platform/MapWidget.h"
 
+#include "Airports/AirportLabels.h"
+#include "Airports/AirportManager.h"
 #include "Camera/MapCamera.h"
 #include "Math/Constants.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <iostream>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace quorza {
@@ -125,6 +128,12 @@ void MapWidget::initializeGL() {
     } else {
         camera.lookAt(START_VIEW);
     }
+    AirportManager &airports = AirportManager::shared();
+    if (airports.airports().empty())
+        airports.loadAirports();
+    AirportLabels::addTo(mapView_->map(), airports);
+    if (std::exchange(showsUserLocationAtStart_, false))
+        mapView_->toggleShowingUserLocation();
 }
 
 void MapWidget::releaseEngine() {

@@ -36,6 +36,8 @@ public:
 
     // None until the widget was first shown with a working GL context.
     qz::QZMapView *mapView() const { return mapView_.get(); }
+    // Turns the user's location on once the map exists (a configured source flies the camera there).
+    void setShowsUserLocationAtStart(bool show) { showsUserLocationAtStart_ = show; }
 
 protected:
     void initializeGL() override;
@@ -79,6 +81,7 @@ private:
     QLabel *failureLabel_ = nullptr;
     int ticksWithoutContext_ = 0;
     qz::MapOptions mapOptions_;
+    bool showsUserLocationAtStart_ = false;
 
     std::map<int, QPointF> touches_;
     MouseDrag mouseDrag_ = MouseDrag::none;

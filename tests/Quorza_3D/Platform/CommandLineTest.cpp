@@ -28,6 +28,10 @@ TEST(CommandLineTest, ParsesKnownOptionsAndRejectsTheRest) {
         {{"--terrain-url", "ftp://terrain.example"}, false, false, 0, "http:// or https://"},
         {{"--terrain-url", "http://"}, false, false, 0, "http:// or https://"},
         {{"--terrain-key"}, false, false, 0, "--terrain-key needs a key"},
+        {{"--location"}, false, false, 0, "--location needs LAT,LON"},
+        {{"--location", "91,0"}, false, false, 0, "LAT,LON in degrees"},
+        {{"--location", "47.4"}, false, false, 0, "LAT,LON in degrees"},
+        {{"--nmea-log"}, false, false, 0, "--nmea-log needs a file name"},
         {{"--bogus"}, false, false, 0, "unknown argument '--bogus'"},
     };
     for (const Case &c : cases) {
