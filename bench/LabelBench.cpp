@@ -28,10 +28,14 @@ const LatLon CENTRE(50.5, 8.5);
 
 // A 1280 x 800 view 50 km over central Europe, tilted, with 2,000 places in range (most of them on
 // screen, many overlapping) and 500 visible markers with captions within 50 miles.
-std::unique_ptr<MapSnapshotter> crowdedMap(std::string &error) {
+// None, with the benchmark skipped, without a GL context.
+std::unique_ptr<MapSnapshotter> crowdedMap(benchmark::State &state) {
+    std::string error;
     auto snapshotter = MapSnapshotter::create(1280, 800, error);
-    if (!snapshotter)
+    if (!snapshotter) {
+        state.SkipWithError(error.c_str());
         return nullptr;
+    }
     snapshotter->setCamera({CENTRE, 40, 30, 0});
     Map &map = snapshotter->map();
     map.update(1.0 / 30);
@@ -76,12 +80,9 @@ void countLabels(benchmark::State &state, const LabelManager &labels) {
 
 // One rebuild of the label set: candidates, layout, collisions and the mesh's lists.
 void BM_LabelRebuild2000POIs500Captions(benchmark::State &state) {
-    std::string error;
-    auto snapshotter = crowdedMap(error);
-    if (!snapshotter) {
-        state.SkipWithError(error.c_str());
+    auto snapshotter = crowdedMap(state);
+    if (!snapshotter)
         return;
-    }
     LabelManager &labels = *snapshotter->map().labelManager();
     for (auto _ : state)
         labels.update();
@@ -92,12 +93,9 @@ BENCHMARK(BM_LabelRebuild2000POIs500Captions)->Unit(benchmark::kMicrosecond);
 // Per frame on the GPU side: the outline, fill and icon draws encoded through the real GL encoder,
 // with (argument 1) or without the upload of new lists; the frame around them is not timed.
 void BM_LabelEncode(benchmark::State &state) {
-    std::string error;
-    auto snapshotter = crowdedMap(error);
-    if (!snapshotter) {
-        state.SkipWithError(error.c_str());
+    auto snapshotter = crowdedMap(state);
+    if (!snapshotter)
         return;
-    }
     Map &map = snapshotter->map();
     LabelManager &labels = *map.labelManager();
     labels.update();

@@ -8,19 +8,13 @@
 #include "Platform/GPU/GPUBuffer.h"
 #include "Platform/GPU/GPUDevice.h"
 #include "Platform/GPU/GPURenderCommandEncoder.h"
+#include "Renderer/Geometry/GeometryMeshSupport.h"
 #include "Renderer/Texture.h"
 #include "Renderer/TextureAtlas.h"
-#include "Support/Log.h"
 
 namespace qz {
 
 namespace {
-
-MapRenderer *rendererOf(Map &map) {
-    if (!map.renderer())
-        qzFatalError("LabelMesh needs the map's renderer");
-    return map.renderer();
-}
 
 Float4 toFloat4(const Vector4 &v) {
     return v.simd();
@@ -28,18 +22,14 @@ Float4 toFloat4(const Vector4 &v) {
 
 } // namespace
 
-LabelMesh::LabelMesh(Map &map) : Mesh(rendererOf(map)), map_(map) {}
-
-void LabelMesh::markDirty() {
-    mutex().sync([this] { dirtyVertices_ = true; });
-}
+LabelMesh::LabelMesh(Map &map) : Mesh(requireRenderer(map)), map_(map) {}
 
 void LabelMesh::clear() {
     vertices_.clear();
     indices_.clear();
     iconVertices_.clear();
     iconIndices_.clear();
-    markDirty();
+    markVerticesDirty(*this);
 }
 
 void LabelMesh::addQuad(std::vector<LabelVertex> &vertices, std::vector<std::uint16_t> &indices,
@@ -88,12 +78,11 @@ void LabelMesh::add(const MapLabel &label) {
             penY += s * font.lineHeight();
         }
     }
-    markDirty();
+    markVerticesDirty(*this);
 }
 
 void LabelMesh::uploadVertexData() {
-    const bool dirty = mutex().sync([this] { return std::exchange(dirtyVertices_, false); });
-    if (!dirty)
+    if (!takeDirtyVertices(*this))
         return;
     GPUDevice &device = *renderer_->device();
     if (!indices_.empty()) {

@@ -45,8 +45,6 @@ public:
     const std::shared_ptr<GPUBuffer> &iconIndexBuffer() const { return iconIndexBuffer_; }
 
 private:
-    void markDirty();
-
     Map &map_;
     std::vector<LabelVertex> vertices_;
     std::vector<std::uint16_t> indices_;
