@@ -60,6 +60,18 @@ void LocationManager::toggleLocationMarker() {
     });
 }
 
+void LocationManager::showPermissionsError(
+    std::string title, std::string reason,
+    std::function<void(const LocationPermissionsAlert &)> fromViewController) {
+    using enum LocationPermissionsAlert::Action;
+    LocationPermissionsAlert alert{
+        std::move(title), std::move(reason), {{"Open Settings", openSettings}, {"Continue", dismiss}}};
+    MainQueue::shared().async([alert = std::move(alert), present = std::move(fromViewController)] {
+        if (present)
+            present(alert);
+    });
+}
+
 void LocationManager::startLocationUpdates() {
     LocationService &service = this->service();
     service.desiredAccuracy = LocationService::BEST_ACCURACY;

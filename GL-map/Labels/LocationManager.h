@@ -3,14 +3,30 @@
 #include "Math/LatLon.h"
 #include "Platform/Location/LocationService.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qz {
 
 class Map;
 class MapPOI;
+
+// The alert that tells the user why their location cannot be shown, for the host to present: a
+// title, a message and two buttons, "Open Settings" (the host's settings) and "Continue" (cancel).
+struct LocationPermissionsAlert {
+    enum class Action { openSettings, dismiss };
+    struct Button {
+        std::string title;
+        Action action;
+        bool operator==(const Button &) const = default;
+    };
+    std::string title;
+    std::string message;
+    std::vector<Button> buttons;
+};
 
 // The user's position on the map: starts and stops the location service, keeps the user-location
 // place (an icon-only label) up to date and flies the camera to it. Main thread only.
@@ -32,6 +48,10 @@ public:
     // The user's control: shows the location (flying there), or hides it; while it is shown but
     // off screen, flies there instead. Nothing without a configured source.
     void toggleLocationMarker();
+    // Builds the alert with the host's texts and hands it to `fromViewController` later on the main
+    // queue.
+    void showPermissionsError(std::string title, std::string reason,
+                              std::function<void(const LocationPermissionsAlert &)> fromViewController);
 
     bool isShowingLocationMarker() const { return isShowingLocationMarker_; }
     void setShowingLocationMarker(bool showing) { isShowingLocationMarker_ = showing; }

@@ -113,6 +113,22 @@ TEST_F(LocationManagerTest, ADeniedAuthorisationStopsUpdates) {
     EXPECT_TRUE(labels().pois().empty());
 }
 
+TEST_F(LocationManagerTest, ThePermissionsAlertReachesTheHostOnTheMainQueue) {
+    std::vector<LocationPermissionsAlert> shown;
+    location().showPermissionsError(
+        "Location Off", "No position is configured.",
+        [&shown](const LocationPermissionsAlert &alert) { shown.push_back(alert); });
+    EXPECT_TRUE(shown.empty());
+    MainQueue::shared().drain();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Location Off");
+    EXPECT_EQ(shown[0].message, "No position is configured.");
+    using enum LocationPermissionsAlert::Action;
+    const std::vector<LocationPermissionsAlert::Button> buttons = {{"Open Settings", openSettings},
+                                                                   {"Continue", dismiss}};
+    EXPECT_EQ(shown[0].buttons, buttons);
+}
+
 class UnconfiguredLocationTest : public GPUMapFixture {};
 
 TEST_F(UnconfiguredLocationTest, WithoutASourceTheControlDoesNothing) {
