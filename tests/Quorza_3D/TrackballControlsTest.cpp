@@ -1,6 +1,7 @@
 #include "TrackballControls.h"
 
 #include "Camera/MapCamera.h"
+#include "Map.h"
 #include "Math/Constants.h"
 #include "Math/Matrix4.h"
 #include "Renderer/Model/Marker.h"
@@ -19,7 +20,9 @@ constexpr double PI = std::numbers::pi;
 // of 1 world unit, and a camera of its own well above the ground.
 struct TrackballFixture : testing::Test {
     qz::MapCamera camera{nullptr, 800, 600};
-    std::shared_ptr<qz::Marker> marker = std::make_shared<qz::Marker>("abc123", qz::LatLon(0, 0, 10000));
+    qz::Map map{{}, 800, 600};
+    std::shared_ptr<qz::Marker> marker =
+        std::make_shared<qz::Marker>(map, qz::ModelSet(), "abc123", qz::LatLon(0, 0, 10000));
     TrackballControls controls{camera, [] {
                                    return qz::Vector2(800, 600);
                                }};
