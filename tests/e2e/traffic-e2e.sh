@@ -63,7 +63,7 @@ title=$(xdotool getwindowname "$window")
 
 # Share of the pixels (0 to 1) that differ between two screenshots.
 changed() {
-  compare -metric AE -fuzz 15% "$out/$1.png" "$out/$2.png" /dev/null 2>&1 |
+  { compare -metric AE -fuzz 15% "$out/$1.png" "$out/$2.png" /dev/null 2>&1 || true; } |
     awk -v pixels="$(convert "$out/$1.png" -format '%[fx:w * h]' info:)" '{ print $1 / pixels }'
 }
 xdotool key f
