@@ -4,7 +4,8 @@
 #   source e2e-common.sh "$0" "$@"     # then: program, out, launch, shoot, fail, ...
 #
 # Outside the display it checks the tools (exit 77, skipped, when one is missing) and runs the
-# script again inside xvfb-run, bounded by a timeout. Every wait is bounded.
+# script again inside xvfb-run, bounded by E2E_SECONDS (280 unless the script sets it first).
+# Every wait is bounded.
 
 if [ "${2:-}" != "--inside" ]; then
   for tool in xvfb-run xdotool import convert compare timeout; do
@@ -16,7 +17,7 @@ if [ "${2:-}" != "--inside" ]; then
   mkdir -p "$3"
   rm -f "$3"/*.png "$3"/*.log
   # -a picks a free display number, so parallel runs do not meet.
-  exec timeout -k 10 280 xvfb-run -a -s "-screen 0 1280x800x24" "$1" --inside "$(realpath "$2")" "$(realpath "$3")"
+  exec timeout -k 10 "${E2E_SECONDS:-280}" xvfb-run -a -s "-screen 0 1280x800x24" "$1" --inside "$(realpath "$2")" "$(realpath "$3")"
 fi
 
 program=$3

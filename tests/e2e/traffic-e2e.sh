@@ -10,6 +10,8 @@
 # where nothing listens). Screenshots and logs are left in OUTPUT_DIR. Exit 0: passed, 1: failed,
 # 77: the tools for a virtual display are missing (skipped).
 set -euo pipefail
+# Twenty thousand aircraft on a software rasteriser: slow frames on a busy machine.
+E2E_SECONDS=400
 source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 
 # Cells of 12 x 12 pixels in which a screenshot differs from the view without traffic, and the
@@ -17,16 +19,17 @@ source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 aircraft_cells() {
   compare -fuzz 8% "$out/$1.png" "$out/quiet.png" -compose src -highlight-color white \
     -lowlight-color black "$out/aircraft.png" 2>/dev/null || true
-  convert "$out/aircraft.png" -colorspace gray -threshold 50% txt:- |
-    awk -F'[,: ]+' '/#FFFFFF/ { c = int($1 / 12) "," int($2 / 12); n[c]++ }
-      END { best = ""; for (c in n) { cells++; if (best == "" || n[c] > n[best]) best = c }
-            split(best, b, ","); print cells + 0, b[1] * 12 + 6, b[2] * 12 + 6 }'
+  # Averaging 12 x 12 blocks leaves one pixel a cell: its grey level is how much of it differs.
+  convert "$out/aircraft.png" -colorspace gray -filter box -resize 8.3333% txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $3 > 0 { cells++; if ($3 > best) { best = $3; x = $1; y = $2 } }
+      END { print cells + 0, x * 12 + 6, y * 12 + 6 }'
 }
 
-# Pixels in the pure colours of a track (the altitude ramp runs from blue through green to red):
-# strongly saturated, neither dark nor pale, and not the blue of the sea.
+# Pixels in the pure colours of a track (the altitude ramp runs from blue through green to red)
+# within 200 pixels of the clicked aircraft: strongly saturated, neither dark nor pale, and not the
+# blue of the sea.
 track_pixels() {
-  convert "$out/$1.png" -colorspace HSL \
+  convert "$out/$1.png" -crop 400x400+$((best_x > 200 ? best_x - 200 : 0))+$((best_y > 200 ? best_y - 200 : 0)) +repage -colorspace HSL \
     -fx '(u.g > 0.85 && u.b > 0.3 && u.b < 0.7 && u.r < 0.45) ? 1 : 0' -format '%[fx:int(mean * w * h)]' info:
 }
 
@@ -50,7 +53,7 @@ before=$(track_pixels traffic)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + best_x)) $((Y + best_y)) click 1
 track=0
-for _ in $(seq 1 30); do
+for _ in $(seq 1 60); do
   sleep 1
   shoot selected
   track=$(($(track_pixels selected) - before))
