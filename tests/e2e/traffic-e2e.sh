@@ -83,7 +83,10 @@ awk -v b="$back" -v f="$following" 'BEGIN { exit !(b < f / 2) }' ||
   fail "Esc did not bring the free camera back: $back of the view differs from before following ($following while following)"
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the first Esc cleared the selection"
 xdotool key Escape
-sleep 1
+for _ in $(seq 1 20); do
+  [ "$(xdotool getwindowname "$window")" = "Quorza 3D" ] && break
+  sleep 1
+done
 [ "$(xdotool getwindowname "$window")" = "Quorza 3D" ] || fail "the second Esc left the selection: '$(xdotool getwindowname "$window")'"
 
 echo "traffic-e2e: passed: $cells cells of aircraft; a click at ($best_x, $best_y) drew $track pixels of track" \

@@ -24,16 +24,18 @@ protected:
     void SetUp() override {
         HeadlessMapFixture::SetUp();
         ensureQtApplication();
-        window.resize(800, 600);
-        container = new DetailContainerView(&window);
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        container = new DetailContainerView(window.get());
         presenter = std::make_unique<PlaneDetailPresenter>(
             *container, PlaneDetailViewController::Environment{airports, settings, network, {}});
-        window.show();
+        window->show();
     }
     void TearDown() override {
         map().setSelectedMarker(nullptr);
         map().markerManager().removeMarkers(added, false);
         presenter.reset();
+        window.reset();
         std::filesystem::remove(defaultsFile);
         HeadlessMapFixture::TearDown();
     }
@@ -59,7 +61,8 @@ protected:
     AirportManager airports{emptyBundle};
     SettingsManager settings{nullptr};
     NetworkManager network{std::make_shared<qz::UserDefaults>(defaultsFile), "1"};
-    QWidget window;
+    // Made once the test has its application.
+    std::unique_ptr<QWidget> window;
     DetailContainerView *container = nullptr;
     std::unique_ptr<PlaneDetailPresenter> presenter;
     std::vector<std::shared_ptr<qz::Marker>> added;
