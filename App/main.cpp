@@ -3,7 +3,9 @@
 #include "Platform/FlightDataEndpoint.h"
 #include "Platform/HeadlessSession.h"
 #include "Platform/LaunchServices.h"
+#include "Platform/LocationSetting.h"
 #include "Platform/MainWindow.h"
+#include "Platform/MapWidget.h"
 #include "Platform/TileEndpoints.h"
 #include "Platform/UserDefaults.h"
 #include "SettingsManager.h"
@@ -58,16 +60,22 @@ int main(int argc, char **argv) {
     if (!message.empty())
         std::cerr << "quorza3d: " << message << "\n";
 
+    qz::MapOptions mapOptions = endpoints.mapOptions();
+    quorza::LocationSetting::apply(*commandLine, *defaults, mapOptions);
+
     if (commandLine->headless)
-        return quorza::HeadlessSession(commandLine->frames, commandLine->output, endpoints.mapOptions())
+        return quorza::HeadlessSession(commandLine->frames, commandLine->output, mapOptions)
             .run(std::cout, std::cerr);
 
     setDefaultSurfaceFormat();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorza 3D"));
     QApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));
-    quorza::MainWindow window(endpoints.mapOptions(), feed.baseURL().empty() ? std::string() : feed.apiURL());
+    quorza::MainWindow window(mapOptions, feed.baseURL().empty() ? std::string() : feed.apiURL(),
+                              feed.baseURL());
     quorza::LaunchServices::announceCrashes(window, crashReports);
+    if (quorza::LocationSetting::requested(*commandLine) && window.mapWidget())
+        window.mapWidget()->setShowsUserLocationAtStart(true);
     window.show();
     return application.exec();
 }

@@ -1,5 +1,7 @@
 #include "Map.h"
 
+#include "Labels/LabelManager.h"
+#include "Labels/LocationManager.h"
 #include "MapRenderer.h"
 #include "Math/SunPosition.h"
 #include "Platform/Bundle.h"
@@ -45,6 +47,8 @@ Map::Map(std::weak_ptr<QZMapDelegate> delegate, std::shared_ptr<GPUView> metalVi
     camera_ = std::make_shared<MapCamera>(this, width, height);
     renderer_ = std::make_unique<MapRenderer>(*this);
     markerManager_ = std::make_unique<MarkerManager>(*this);
+    labelManager_ = std::make_unique<LabelManager>(*this);
+    locationManager_ = std::make_unique<LocationManager>(*this);
     tileBaseTexture_ = Texture::make(
         renderer_.get(), Image{1, 1, {std::begin(TILE_BASE_COLOR), std::end(TILE_BASE_COLOR)}}, false, false);
     tileQuadtree_ = std::make_unique<MapTileQuadtree>(*this);
@@ -159,7 +163,9 @@ void Map::update(double deltaTime) {
         if (tileQuadtree_)
             tileQuadtree_->update();
         markerManager_->update();
-        // Labels join the frame here, after the markers, once the map has them.
+        // After the markers, so that captions follow them.
+        if (labelManager_)
+            labelManager_->update();
     }
 
     placeSun();

@@ -16,6 +16,8 @@ namespace qz {
 
 class Atmosphere;
 class GPUView;
+class LabelManager;
+class LocationManager;
 class MapRenderer;
 class MapTileImageCache;
 class MapTileQuadtree;
@@ -61,6 +63,9 @@ public:
     const std::shared_ptr<Texture> &tileBaseTexture() const { return tileBaseTexture_; }
     Atmosphere *atmosphere() const { return atmosphere_.get(); }
     const std::shared_ptr<SphereMesh> &sunMesh() const { return sunMesh_; }
+    // Both exist once the map has a renderer.
+    LabelManager *labelManager() const { return labelManager_.get(); }
+    LocationManager *locationManager() const { return locationManager_.get(); }
 
     // The application's meshes, drawn every frame in identifier order.
     const std::map<std::string, std::shared_ptr<Mesh>> &persistentMeshes() const { return persistentMeshes_; }
@@ -127,6 +132,9 @@ private:
     std::shared_ptr<SphereMesh> sunMesh_;
     std::unique_ptr<PoleCapMesh> northPoleMesh_;
     std::unique_ptr<PoleCapMesh> southPoleMesh_;
+    // The location manager goes first: it hands its place to the label manager.
+    std::unique_ptr<LabelManager> labelManager_;
+    std::unique_ptr<LocationManager> locationManager_;
     std::shared_ptr<Texture> noTileTexture_;
     std::shared_ptr<Texture> tileBaseTexture_;
     bool arActive_ = false;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Math/LatLon.h"
+
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qz {
@@ -31,6 +34,13 @@ struct MapOptions {
     // The host's settings store; the engine reads "kHasBeenBlockedFromRemoteTileFetches" from it.
     // None: fetching is never blocked.
     std::shared_ptr<UserDefaults> userDefaults;
+
+    // Where the user is: a fixed position, or the fixes of an NMEA log replayed one every
+    // `locationReplayInterval` seconds (0: only when the host steps the replay). Neither: location
+    // services are off.
+    std::optional<LatLon> fixedLocation;
+    std::filesystem::path locationReplayLog;
+    double locationReplayInterval = 1;
 };
 
 } // namespace qz

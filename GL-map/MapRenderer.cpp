@@ -1,5 +1,7 @@
 #include "MapRenderer.h"
 
+#include "Labels/LabelManager.h"
+#include "Labels/LabelMesh.h"
 #include "Map.h"
 #include "Math/Math.h"
 #include "Platform/GPU/GPUBuffer.h"
@@ -302,6 +304,10 @@ void MapRenderer::encodeScene(GPURenderCommandEncoder &encoder) {
             continue;
         mesh->render(encoder);
     }
+
+    // Labels last, over everything.
+    if (const LabelManager *labels = map_.labelManager())
+        labels->labelMesh()->render(encoder);
 }
 
 } // namespace qz

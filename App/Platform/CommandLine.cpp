@@ -1,5 +1,7 @@
 #include "Platform/CommandLine.h"
 
+#include "Platform/Location/FixedLocation.h"
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -119,6 +121,21 @@ const Option OPTIONS[] = {
      }},
     {"--feed-url", "URL", "a URL", "flight-data service (default: the settings' or a built-in stand-in)",
      webAddress(&CommandLine::feedURL)},
+    {"--location", "LAT,LON", "LAT,LON",
+     "show the user's location there (default: the settings' FixedLocation)",
+     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
+         commandLine.location = qz::FixedLocation::parse(value);
+         if (!commandLine.location) {
+             error = option + " needs LAT,LON in degrees, got '" + value + "'";
+             return false;
+         }
+         return true;
+     }},
+    {"--nmea-log", "FILE", "a file name", "show the user's location replayed from a GPS receiver's NMEA log",
+     [](CommandLine &commandLine, const std::string &, const std::string &value, std::string &) {
+         commandLine.nmeaLog = value;
+         return true;
+     }},
     {"--version", nullptr, nullptr, "print the version and exit", flag(&CommandLine::showVersion)},
     {"--help", nullptr, nullptr, "show this help and exit (also -h)", flag(&CommandLine::showHelp), "-h"},
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Math/LatLon.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ struct CommandLine {
     std::optional<std::string> terrainPackage;
     // The flight-data service to use instead of the settings' (and of the embedded stand-in).
     std::optional<std::string> feedURL;
+    // The user's position for this run: fixed, or replayed from a GPS receiver's NMEA log.
+    std::optional<qz::LatLon> location;
+    std::optional<std::string> nmeaLog;
 
     // None, with `error` set to one line, when an argument is unknown or malformed.
     static std::optional<CommandLine> parse(const std::vector<std::string> &arguments, std::string &error);

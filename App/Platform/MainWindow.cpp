@@ -1,7 +1,10 @@
 #include "Platform/MainWindow.h"
 
 #include "Platform/MapWidget.h"
+#include "Platform/QZMapView.h"
+#include "ViewController.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <iostream>
@@ -18,12 +21,14 @@ bool canCreateContext() {
 }
 } // namespace
 
-MainWindow::MainWindow(qz::MapOptions mapOptions, std::string feedURL, QWidget *parent)
+MainWindow::MainWindow(qz::MapOptions mapOptions, std::string feedURL, std::string logoEndpoint,
+                       QWidget *parent)
     : QMainWindow(parent) {
     setWindowTitle(tr("Quorza 3D"));
     if (canCreateContext()) {
-        mapWidget_ = new MapWidget(std::move(mapOptions), std::move(feedURL), this);
-        setCentralWidget(mapWidget_);
+        viewController_ =
+            new ViewController(std::move(mapOptions), std::move(feedURL), std::move(logoEndpoint), this);
+        setCentralWidget(viewController_);
     } else {
         std::cerr << "quorza3d: no OpenGL context can be made on this display: the globe cannot be drawn\n";
         auto *label =
@@ -35,6 +40,20 @@ MainWindow::MainWindow(qz::MapOptions mapOptions, std::string feedURL, QWidget *
         setCentralWidget(label);
     }
     resize(1024, 768);
+}
+
+MapWidget *MainWindow::mapWidget() const {
+    return viewController_ ? viewController_->mapWidget() : nullptr;
+}
+
+void MainWindow::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !mapWidget() || !mapWidget()->mapView())
+        return;
+    if (isMinimized())
+        mapWidget()->mapView()->pauseRendering();
+    else
+        mapWidget()->mapView()->resumeRendering();
 }
 
 } // namespace quorza

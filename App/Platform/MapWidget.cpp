@@ -1,6 +1,8 @@
 #include "Platform/MapWidget.h"
 
 #include "AirlineColors.h"
+#include "Airports/AirportLabels.h"
+#include "Airports/AirportManager.h"
 #include "Camera/MapCamera.h"
 #include "Map.h"
 #include "Math/Constants.h"
@@ -30,6 +32,7 @@
 #include <cmath>
 #include <iostream>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace quorza {
@@ -50,14 +53,24 @@ qz::Vector2 toVector(const QPointF &point) {
     return qz::Vector2(point.x(), point.y());
 }
 
-// The free orbit view: the camera's height, tilt and heading around the point under the centre.
+// The free orbit view: the camera's height, tilt and heading around the point under the centre;
+// selection changes go to the widget's handler.
 class OrbitCameraDelegate : public qz::QZMapDelegate {
 public:
+    void didSelectMarker(const std::shared_ptr<qz::Marker> &marker) override {
+        if (selectionHandler)
+            selectionHandler(marker);
+    }
     void willUpdateCamera(qz::MapCamera &camera) override {
         const auto &animation = camera.animation();
-        if (!animation || !animation->overridesCameraUpdates())
+        if (animation && animation->overridesCameraUpdates())
+            return;
+        if (!cameraHandler || !cameraHandler(camera))
             camera.applyOrbitMatrices();
     }
+
+    MapWidget::SelectionHandler selectionHandler;
+    MapWidget::CameraHandler cameraHandler;
 };
 } // namespace
 
@@ -92,6 +105,14 @@ MapWidget::~MapWidget() {
     if (mainQueueHost == this)
         mainQueueHost = nullptr;
     releaseEngine();
+}
+
+void MapWidget::setSelectionHandler(SelectionHandler handler) {
+    static_cast<OrbitCameraDelegate &>(*cameraDelegate_).selectionHandler = std::move(handler);
+}
+
+void MapWidget::setCameraHandler(CameraHandler handler) {
+    static_cast<OrbitCameraDelegate &>(*cameraDelegate_).cameraHandler = std::move(handler);
 }
 
 double MapWidget::seconds() const {
@@ -135,6 +156,12 @@ void MapWidget::initializeGL() {
         planeManager_ = PlaneManager::create(mapView_->map(), NetworkManager::shared(), feedURL_,
                                              PlaneModelSets::load(mapView_->map()),
                                              AirlineColors::load(qz::Bundle::main()));
+    AirportManager &airports = AirportManager::shared();
+    if (airports.airports().empty())
+        airports.loadAirports();
+    AirportLabels::addTo(mapView_->map(), airports);
+    if (std::exchange(showsUserLocationAtStart_, false))
+        mapView_->toggleShowingUserLocation();
 }
 
 void MapWidget::releaseEngine() {
@@ -190,6 +217,8 @@ void MapWidget::tick() {
     // no aircraft in sight (the service down at start) the polls would otherwise stop.
     if (planeManager_)
         planeManager_->tick();
+    if (frameHandler_)
+        frameHandler_();
     mapView_->update();
     doneCurrent();
 }

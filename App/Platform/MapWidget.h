@@ -8,6 +8,7 @@
 #include <QOpenGLWidget>
 #include <QPointF>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@ class QTouchEvent;
 namespace qz {
 class GPUDevice;
 class GPUView;
+class MapCamera;
+class Marker;
 class QZMapDelegate;
 class QZMapView;
 } // namespace qz
@@ -43,6 +46,16 @@ public:
     qz::QZMapView *mapView() const { return mapView_.get(); }
     // None without a map view or a flight-data service.
     PlaneManager *planeManager() const { return planeManager_.get(); }
+    // Turns the user's location on once the map exists (a configured source flies the camera there).
+    void setShowsUserLocationAtStart(bool show) { showsUserLocationAtStart_ = show; }
+    // Called after each change of the map's selection, with the new one (none when cleared).
+    using SelectionHandler = std::function<void(const std::shared_ptr<qz::Marker> &)>;
+    void setSelectionHandler(SelectionHandler handler);
+    // Places the camera at a rebuild of its matrices instead of the free orbit view when it returns true.
+    using CameraHandler = std::function<bool(qz::MapCamera &)>;
+    void setCameraHandler(CameraHandler handler);
+    // Called once per frame, before the map updates.
+    void setFrameHandler(std::function<void()> handler) { frameHandler_ = std::move(handler); }
 
 protected:
     void initializeGL() override;
@@ -79,6 +92,7 @@ private:
     std::shared_ptr<qz::GPUView> gpuView_;
     std::shared_ptr<qz::QZMapView> mapView_;
     std::shared_ptr<qz::QZMapDelegate> cameraDelegate_;
+    std::function<void()> frameHandler_;
     std::shared_ptr<PlaneManager> planeManager_;
     std::string feedURL_;
     // The view kept across a lost context.
@@ -89,6 +103,7 @@ private:
     QLabel *failureLabel_ = nullptr;
     int ticksWithoutContext_ = 0;
     qz::MapOptions mapOptions_;
+    bool showsUserLocationAtStart_ = false;
 
     std::map<int, QPointF> touches_;
     MouseDrag mouseDrag_ = MouseDrag::none;

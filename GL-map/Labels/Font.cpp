@@ -4,6 +4,7 @@
 #include "Platform/Bundle.h"
 #include "Renderer/Texture.h"
 #include "Support/Log.h"
+#include "Support/UTF8.h"
 
 #include <charconv>
 #include <cmath>
@@ -36,40 +37,6 @@ std::vector<std::string_view> splitTokens(std::string_view line) {
             tokens.push_back(line.substr(start, i - start));
     }
     return tokens;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool isValidUTF8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = std::uint8_t(text[i]);
-        int extra = 0;
-        std::uint32_t scalar = 0, minimum = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, scalar = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, scalar = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, scalar = lead & 0x07, minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= std::size_t(extra))
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = std::uint8_t(text[i + std::size_t(k)]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            scalar = (scalar << 6) | (next & 0x3F);
-        }
-        if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
-            return false;
-        i += std::size_t(extra) + 1;
-    }
-    return true;
 }
 
 template <typename Number>

@@ -1,5 +1,6 @@
 #include "Platform/MapSnapshotter.h"
 
+#include "Labels/LocationManager.h"
 #include "Map.h"
 #include "MapRenderer.h"
 #include "Platform/Dispatch/HeadlessRunLoop.h"
@@ -12,11 +13,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace qz {
 
 std::unique_ptr<MapSnapshotter> MapSnapshotter::create(int width, int height, std::string &error,
-                                                       MapOptions options) {
+                                                       MapOptions options, double pixelScale) {
     auto context = EGLHeadlessContext::create(error);
     if (!context)
         return nullptr;
@@ -28,9 +30,10 @@ std::unique_ptr<MapSnapshotter> MapSnapshotter::create(int width, int height, st
     auto snapshotter = std::unique_ptr<MapSnapshotter>(new MapSnapshotter());
     snapshotter->context_ = std::move(context);
     snapshotter->device_ = device;
-    snapshotter->view_ = std::make_shared<GPUView>(device, width, height);
+    snapshotter->view_ = std::make_shared<GPUView>(device, static_cast<int>(std::lround(width * pixelScale)),
+                                                   static_cast<int>(std::lround(height * pixelScale)));
     snapshotter->map_ = std::make_unique<Map>(std::weak_ptr<QZMapDelegate>(), snapshotter->view_, width,
-                                              height, 1.0, std::move(options));
+                                              height, pixelScale, std::move(options));
     return snapshotter;
 }
 
@@ -50,6 +53,17 @@ void MapSnapshotter::setCamera(const Camera &camera) {
     LatLon target = camera.target;
     target.setHeight(camera.height);
     mapCamera.lookAt(target);
+}
+
+bool MapSnapshotter::showUserLocation() {
+    LocationManager *location = map_->locationManager();
+    if (!location || !location->authorizedForLocationServices())
+        return false;
+    location->toggleLocationMarker();
+    // The first position arrives through the main queue.
+    MainQueue::shared().drain();
+    map_->camera().setAnimation(nullptr);
+    return location->isShowingLocationMarker();
 }
 
 void MapSnapshotter::runFrame(double deltaTime, bool forceDraw) {

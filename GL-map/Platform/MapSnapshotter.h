@@ -32,15 +32,19 @@ public:
         bool tilesSettled = false;
     };
 
-    // None, with one line in `error`, when no GL ES 3.1 context can be made.
+    // None, with one line in `error`, when no GL ES 3.1 context can be made. Width and height are
+    // in points; the image has `pixelScale` pixels per point.
     static std::unique_ptr<MapSnapshotter> create(int width, int height, std::string &error,
-                                                  MapOptions options = {});
+                                                  MapOptions options = {}, double pixelScale = 1);
     ~MapSnapshotter();
 
     Map &map() { return *map_; }
     const std::shared_ptr<GPUDevice> &device() const { return device_; }
 
     void setCamera(const Camera &camera);
+    // Shows the user's location from the map options' source where the camera is, without the
+    // flight there; false when no source is configured.
+    bool showUserLocation();
     // Runs `frames` frames of 1/30 s, drawing those that need it (always the last), and returns
     // the last frame.
     std::optional<Image> snapshot(int frames);

@@ -5,6 +5,8 @@
 #include "Camera/PinchGestureHandler.h"
 #include "Camera/PitchGestureHandler.h"
 #include "Camera/RotationGestureHandler.h"
+#include "Labels/LabelManager.h"
+#include "Labels/LocationManager.h"
 #include "Map.h"
 #include "MapRenderer.h"
 #include "Platform/Bundle.h"
@@ -119,6 +121,26 @@ const Projection &QZMapView::projection() const {
 
 MapRenderer &QZMapView::renderer() const {
     return *map_->renderer();
+}
+
+LabelManager &QZMapView::labelManager() const {
+    if (!map_->labelManager())
+        qzFatalError("QZMapView: the map has no label manager");
+    return *map_->labelManager();
+}
+
+LocationManager &QZMapView::locationManager() const {
+    if (!map_->locationManager())
+        qzFatalError("QZMapView: the map has no location manager");
+    return *map_->locationManager();
+}
+
+bool QZMapView::isShowingLocationMarker() const {
+    return locationManager().isShowingLocationMarker();
+}
+
+void QZMapView::toggleShowingUserLocation() {
+    locationManager().toggleLocationMarker();
 }
 
 MarkerManager &QZMapView::markerManager() const {

@@ -21,6 +21,8 @@
 namespace qz {
 
 class GPUView;
+class LabelManager;
+class LocationManager;
 class Map;
 class MapCamera;
 class MapRenderer;
@@ -59,7 +61,9 @@ public:
     MapCamera &camera() const;
     const Projection &projection() const;
     MapRenderer &renderer() const;
+    LabelManager &labelManager() const;
     MarkerManager &markerManager() const;
+    LocationManager &locationManager() const;
     bool arActive() const;
 
     const std::shared_ptr<Marker> &selectedMarker() const;
@@ -68,6 +72,10 @@ public:
     void setHideUnselectedMarkers(bool hide);
     bool showSelectionHighlight() const;
     void setShowSelectionHighlight(bool show);
+
+    bool isShowingLocationMarker() const;
+    // The user's location control.
+    void toggleShowingUserLocation();
 
     // Always satellite imagery.
     MapType type() const { return MapType::Satellite; }

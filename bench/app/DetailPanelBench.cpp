@@ -5,9 +5,9 @@
 #include "Camera/MapCamera.h"
 #include "Detail Views/PlaneDetailContent.h"
 #include "Detail Views/PlaneDetailViewController.h"
+#include "Map.h"
 #include "NetworkManager.h"
 #include "Platform/Bundle.h"
-#include "Platform/MapSnapshotter.h"
 #include "Platform/UserDefaults.h"
 #include "Renderer/Model/Marker.h"
 #include "SettingsManager.h"
@@ -85,16 +85,10 @@ void BM_PlaneDetailRefresh(benchmark::State &state) {
 BENCHMARK(BM_PlaneDetailRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_TrackballUpdate(benchmark::State &state) {
-    std::string error;
-    auto snapshotter = qz::MapSnapshotter::create(64, 64, error);
-    if (!snapshotter) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     qz::MapCamera camera(nullptr, 1280, 800);
     camera.setEye({0, 0, 2 * qz::EARTH_RADIUS});
-    auto marker =
-        std::make_shared<qz::Marker>(snapshotter->map(), qz::ModelSet{}, "3c6444", qz::LatLon(50, 8, 11000));
+    qz::Map map({}, 1280, 800);
+    auto marker = std::make_shared<qz::Marker>(map, qz::ModelSet(), "3c6444", qz::LatLon(50, 8, 11000));
     marker->transform()->setPos({0, 0, qz::EARTH_RADIUS + 9});
     marker->setBoundingSphere({{0, 0, qz::EARTH_RADIUS + 9}, 0.05});
     quorza::TrackballControls controls(camera, [] { return qz::Vector2(1280, 800); });

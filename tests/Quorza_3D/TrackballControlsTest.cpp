@@ -1,8 +1,7 @@
 #include "TrackballControls.h"
 
-#include "HeadlessMapFixture.h"
-
 #include "Camera/MapCamera.h"
+#include "Map.h"
 #include "Math/Constants.h"
 #include "Math/Matrix4.h"
 #include "Renderer/Model/Marker.h"
@@ -19,10 +18,11 @@ constexpr double PI = std::numbers::pi;
 
 // An aircraft at 10 km over (0, 0) on +Z, nose north (+Y), wings along X, with a bounding radius
 // of 1 world unit, and a camera of its own well above the ground.
-struct TrackballFixture : HeadlessMapFixture {
+struct TrackballFixture : testing::Test {
     qz::MapCamera camera{nullptr, 800, 600};
+    qz::Map map{{}, 800, 600};
     std::shared_ptr<qz::Marker> marker =
-        std::make_shared<qz::Marker>(map(), qz::ModelSet{}, "abc123", qz::LatLon(0, 0, 10000));
+        std::make_shared<qz::Marker>(map, qz::ModelSet(), "abc123", qz::LatLon(0, 0, 10000));
     TrackballControls controls{camera, [] {
                                    return qz::Vector2(800, 600);
                                }};

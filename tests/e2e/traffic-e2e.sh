@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # End to end: quorza3d against its embedded stand-in shows the simulated traffic over the globe,
-# and a click on an aircraft shows that aircraft's flight path.
+# and a click on an aircraft shows that aircraft's flight path and its panel (the window's title
+# names the flight); following it (F) moves the camera to the aircraft, and Esc steps back: first
+# to the free camera, then to no selection.
 #
 #   traffic-e2e.sh QUORZA3D OUTPUT_DIR
 #
@@ -59,5 +61,33 @@ for _ in $(seq 1 60); do
 done
 [ "$track" -ge 10 ] || fail "no flight path after clicking the aircraft at ($best_x, $best_y): $track more track-coloured pixels"
 kill -0 "$pid" 2>/dev/null || fail "quorza3d exited after the click"
+title=$(xdotool getwindowname "$window")
+[[ "$title" == *" – Quorza 3D" ]] || fail "the window's title does not name the selected flight: '$title'"
 
-echo "traffic-e2e: passed: $cells cells of aircraft; a click at ($best_x, $best_y) drew $track pixels of track"
+# Share of the pixels (0 to 1) that differ between two screenshots.
+changed() {
+  { compare -metric AE -fuzz 15% "$out/$1.png" "$out/$2.png" /dev/null 2>&1 || true; } |
+    awk -v pixels="$(convert "$out/$1.png" -format '%[fx:w * h]' info:)" '{ print $1 / pixels }'
+}
+xdotool key f
+sleep 4
+shoot following
+following=$(changed selected following)
+awk -v c="$following" 'BEGIN { exit !(c > 0.3) }' || fail "following the aircraft left the view much as it was: $following changed"
+
+xdotool key Escape
+sleep 3
+shoot orbit
+back=$(changed selected orbit)
+awk -v b="$back" -v f="$following" 'BEGIN { exit !(b < f / 2) }' ||
+  fail "Esc did not bring the free camera back: $back of the view differs from before following ($following while following)"
+[ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the first Esc cleared the selection"
+xdotool key Escape
+for _ in $(seq 1 20); do
+  [ "$(xdotool getwindowname "$window")" = "Quorza 3D" ] && break
+  sleep 1
+done
+[ "$(xdotool getwindowname "$window")" = "Quorza 3D" ] || fail "the second Esc left the selection: '$(xdotool getwindowname "$window")'"
+
+echo "traffic-e2e: passed: $cells cells of aircraft; a click at ($best_x, $best_y) drew $track pixels of track" \
+  "and opened '$title'; following changed $following of the view, Esc left $back"

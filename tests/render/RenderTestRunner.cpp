@@ -19,7 +19,14 @@
 #include "StandinServer.h"
 #include "Tiles/PoleCapMesh.h"
 
+#include "Labels/LabelManager.h"
+#include "Labels/MapPOI.h"
+#include "Platform/Location/FixedLocation.h"
+#include "Renderer/TextureAtlas.h"
+
 #ifdef QZ_RENDER_TEST_APP_DATA
+#include "Airports/AirportLabels.h"
+#include "Airports/AirportManager.h"
 #include "Geometry/GEOJSONHelper.h"
 #include "Geometry/OSMVectorDataHelper.h"
 #include "Platform/Bundle.h"
@@ -140,6 +147,38 @@ bool addAppMesh([[maybe_unused]] qz::Map &map, [[maybe_unused]] const json &mesh
     return false;
 }
 
+// Places of interest: "airports" labels the program's airport catalogue; "pois" lists places as
+// {lat, lon, title, fontSize, icon, iconSize, floatHeight, minDistance}.
+bool addPOIs(qz::Map &map, const json &scene, [[maybe_unused]] const fs::path &resourceFolder) {
+    qz::LabelManager &labels = *map.labelManager();
+    if (scene.value("airports", false)) {
+#ifdef QZ_RENDER_TEST_APP_DATA
+        const qz::Bundle bundle({resourceFolder});
+        quorza::AirportManager airports(bundle);
+        airports.loadAirports();
+        quorza::AirportLabels::addTo(map, airports);
+#else
+        std::cerr << "render test: airports need the program's data\n";
+        return false;
+#endif
+    }
+    for (const auto &place : scene.value("pois", json::array())) {
+        auto poi = std::make_shared<qz::MapPOI>(map, qz::LatLon(place.at("lat"), place.at("lon")));
+        if (place.contains("title"))
+            poi->title = place["title"].get<std::string>();
+        poi->fontSize = place.value("fontSize", poi->fontSize);
+        poi->floatHeight = place.value("floatHeight", poi->floatHeight);
+        poi->minDistance = place.value("minDistance", poi->minDistance);
+        if (place.contains("icon")) {
+            poi->iconUV = labels.icons()->uv(place["icon"].get<std::string>());
+            const auto size = place.value("iconSize", std::vector<double>{16, 16});
+            poi->iconSize = qz::Vector2(size.at(0), size.at(1));
+        }
+        labels.add(poi);
+    }
+    return true;
+}
+
 bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder, const fs::path &resourceFolder) {
     int index = 0;
     for (const auto &mesh : scene.value("meshes", json::array())) {
@@ -256,9 +295,12 @@ int main(int argc, char **argv) {
             options.terrainTileEndpoint = standin->url();
             options.terrainTileAPIKey = standin->config().terrainKey;
         }
+        if (scene->contains("location"))
+            options.fixedLocation = qz::FixedLocation::parse((*scene)["location"].get<std::string>());
         const auto size = scene->value("size", std::vector<int>{256, 256});
         std::string error;
-        auto snapshotter = qz::MapSnapshotter::create(size.at(0), size.at(1), error, options);
+        auto snapshotter = qz::MapSnapshotter::create(size.at(0), size.at(1), error, options,
+                                                      scene->value("pixelScale", 1.0));
         if (!snapshotter) {
             std::cerr << "render test: " << error << "\n";
             return 1;
@@ -271,7 +313,7 @@ int main(int argc, char **argv) {
         map.sunMesh()->setRenderingDisabled(!scene->value("sun", false));
         map.northPoleMesh()->setRenderingDisabled(!scene->value("poleCaps", true));
         map.southPoleMesh()->setRenderingDisabled(!scene->value("poleCaps", true));
-        if (!addMeshes(map, *scene, imageFolder, resourceFolder))
+        if (!addMeshes(map, *scene, imageFolder, resourceFolder) || !addPOIs(map, *scene, resourceFolder))
             return 1;
         auto aircraft = addAircraft(map, *scene);
         if (!aircraft)
@@ -284,6 +326,10 @@ int main(int argc, char **argv) {
         view.tilt = camera.value("tilt", 0.0);
         view.heading = camera.value("heading", 0.0);
         snapshotter->setCamera(view);
+        if (options.fixedLocation && !snapshotter->showUserLocation()) {
+            std::cerr << "render test: the user's location did not show\n";
+            return 1;
+        }
         auto actual = tiles ? snapshotter->snapshotWhenTilesSettle(scene->value("frames", 2), 60)
                             : snapshotter->snapshot(scene->value("frames", 2));
         if (tiles && !snapshotter->statistics().tilesSettled) {

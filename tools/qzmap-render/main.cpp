@@ -5,9 +5,16 @@
 #include "Map.h"
 #include "Math/Constants.h"
 #include "Platform/Image/ImageEncoder.h"
+#include "Platform/Location/FixedLocation.h"
 #include "Platform/MapSnapshotter.h"
 #include "Platform/Net/URLCache.h"
 #include "Tiles/MapTileImageCache.h"
+
+#ifdef QZMAP_RENDER_APP_DATA
+#include "Airports/AirportLabels.h"
+#include "Airports/AirportManager.h"
+#include "Platform/Bundle.h"
+#endif
 
 #include <charconv>
 #include <cstdio>
@@ -29,6 +36,9 @@ struct Options {
     bool wireframe = false;
     bool dynamicSun = false;
     bool terrain = false;
+    double pixelScale = 1;
+    bool airports = false;
+    std::optional<qz::LatLon> location;
     double timeout = 60;
     std::string tilesURL;
     std::string terrainURL;
@@ -46,12 +56,15 @@ Draws the globe headless (EGL, OpenGL ES 3.1) and writes the frame as a PNG.
   --height UNITS     camera height above the globe in world units (default 15307.5, 3 globe radii)
   --tilt DEG         view tilt from straight down, 0-88 (default 0)
   --heading RAD      map rotation in radians (default 0)
-  --size WxH         image size in pixels (default 1024x768)
+  --size WxH         image size in points (default 1024x768)
+  --scale N          pixels per point, 1-4 (default 1)
   --frames N         frames to run at least before the snapshot (default 3)
   --timeout SECONDS  longest wait for the tiles to finish loading (default 60)
   --terrain          raise the tiles with terrain heights
   --wireframe        draw every mesh as lines
   --dynamic-sun      light the globe from the real sun position now
+  --airports         label the airports of the program's airports.json (Resources beside the program)
+  --location LAT,LON show the user's location icon there
   --tiles-url URL    satellite tile service (default: a stand-in started on loopback)
   --terrain-url URL  terrain tile service (default: the same stand-in)
   --terrain-key KEY  the terrain service's key
@@ -133,6 +146,16 @@ std::optional<Options> parse(int argc, char **argv, bool &help) {
                 std::cerr << "qzmap-render: --size needs WxH with sides from 1 to 8192\n";
                 return std::nullopt;
             }
+        } else if (argument == "--scale") {
+            if (!number(options.pixelScale, 1, 4))
+                return std::nullopt;
+        } else if (argument == "--location") {
+            if (!value(text) || !(options.location = qz::FixedLocation::parse(text))) {
+                std::cerr << "qzmap-render: --location needs LAT,LON in degrees\n";
+                return std::nullopt;
+            }
+        } else if (argument == "--airports") {
+            options.airports = true;
         } else if (argument == "--output") {
             if (!value(options.output))
                 return std::nullopt;
@@ -197,6 +220,21 @@ bool placeAircraft(qz::Map &map, const Options &options, std::unique_ptr<qz::Air
     return true;
 }
 
+bool addAirports([[maybe_unused]] qz::Map &map) {
+#ifdef QZMAP_RENDER_APP_DATA
+    quorza::AirportManager airports(qz::Bundle::main());
+    airports.loadAirports();
+    if (!airports.airports().empty()) {
+        quorza::AirportLabels::addTo(map, airports);
+        return true;
+    }
+    std::cerr << "qzmap-render: no airports.json in the program's resources\n";
+#else
+    std::cerr << "qzmap-render: built without the program's data; --airports is not available\n";
+#endif
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -216,6 +254,7 @@ int main(int argc, char **argv) {
     mapOptions.terrainTileAPIKey = options->terrainKey;
     mapOptions.cacheDirectory = qz::URLCache::userCacheDirectory() / "qzmap-render";
     mapOptions.applicationName = "qzmap-render";
+    mapOptions.fixedLocation = options->location;
     bool failed = false;
     const auto standin = qz::serveEmptyTileEndpoints(mapOptions, failed);
     if (failed) {
@@ -224,7 +263,8 @@ int main(int argc, char **argv) {
     }
 
     std::string error;
-    auto snapshotter = qz::MapSnapshotter::create(options->width, options->height, error, mapOptions);
+    auto snapshotter =
+        qz::MapSnapshotter::create(options->width, options->height, error, mapOptions, options->pixelScale);
     if (!snapshotter) {
         std::cerr << "qzmap-render: " << error << "\n";
         return 1;
@@ -240,6 +280,10 @@ int main(int argc, char **argv) {
         return 2;
 
     snapshotter->setCamera(options->camera);
+    if (options->location)
+        snapshotter->showUserLocation();
+    if (options->airports && !addAirports(map))
+        return 1;
     auto image = snapshotter->snapshotWhenTilesSettle(options->frames, options->timeout);
     if (!image) {
         std::cerr << "qzmap-render: no frame was drawn\n";

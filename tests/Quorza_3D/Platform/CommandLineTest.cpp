@@ -31,6 +31,10 @@ TEST(CommandLineTest, ParsesKnownOptionsAndRejectsTheRest) {
         {{"--terrain-url", "ftp://terrain.example"}, false, false, 0, "http:// or https://"},
         {{"--terrain-url", "http://"}, false, false, 0, "http:// or https://"},
         {{"--terrain-key"}, false, false, 0, "--terrain-key needs a key"},
+        {{"--location"}, false, false, 0, "--location needs LAT,LON"},
+        {{"--location", "91,0"}, false, false, 0, "LAT,LON in degrees"},
+        {{"--location", "47.4"}, false, false, 0, "LAT,LON in degrees"},
+        {{"--nmea-log"}, false, false, 0, "--nmea-log needs a file name"},
         {{"--bogus"}, false, false, 0, "unknown argument '--bogus'"},
     };
     for (const Case &c : cases) {
@@ -70,8 +74,11 @@ TEST(CommandLineTest, TakesTileServicesAndTheSnapshotFile) {
 // The help is made from the options the parser takes, so that neither lists one the other lacks.
 TEST(CommandLineTest, HelpListsEveryOptionTheParserTakesAndTheFiles) {
     const std::string usage = CommandLine::usage();
-    const std::map<std::string, std::string> sampleValues = {
-        {"URL", "https://service.example"}, {"FILE", "globe.png"}, {"N", "2"}, {"KEY", "k3y"}};
+    const std::map<std::string, std::string> sampleValues = {{"URL", "https://service.example"},
+                                                             {"FILE", "globe.png"},
+                                                             {"N", "2"},
+                                                             {"KEY", "k3y"},
+                                                             {"LAT,LON", "51.5,-0.1"}};
     std::istringstream lines(usage);
     std::vector<std::string> listed;
     for (std::string line; std::getline(lines, line);) {
@@ -87,8 +94,9 @@ TEST(CommandLineTest, HelpListsEveryOptionTheParserTakesAndTheFiles) {
         std::string error;
         EXPECT_TRUE(CommandLine::parse(arguments, error)) << line << ": " << error;
     }
-    for (const char *option : {"--headless", "--output", "--frames", "--tiles-url", "--terrain-url",
-                               "--terrain-key", "--feed-url", "--version", "--help"})
+    for (const char *option :
+         {"--headless", "--output", "--frames", "--tiles-url", "--terrain-url", "--terrain-key", "--feed-url",
+          "--location", "--nmea-log", "--version", "--help"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), option), listed.end()) << option;
     for (const char *file : {"settings.json", "crashes/", "analytics.jsonl", "speedUnit", "analyticsEnabled"})
         EXPECT_NE(usage.find(file), std::string::npos) << file;

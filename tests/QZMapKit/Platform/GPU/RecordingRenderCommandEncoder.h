@@ -5,6 +5,7 @@
 #include "Platform/GPU/GPURenderCommandEncoder.h"
 #include "Platform/GPU/GPURenderPipelineState.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     };
 
     std::vector<Draw> draws;
+    // The bytes of each setVertexBytes call, in order.
+    std::vector<std::vector<std::uint8_t>> vertexBytes;
     std::vector<std::string> log;
     std::shared_ptr<GPURenderPipelineState> pipeline;
     std::shared_ptr<GPUDepthStencilState> depthState;
@@ -48,7 +51,10 @@ public:
     }
     void setVertexBuffer(const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t) override {}
     void setVertexBufferOffset(std::size_t, std::size_t) override {}
-    void setVertexBytes(const void *, std::size_t, std::size_t) override {}
+    void setVertexBytes(const void *bytes, std::size_t length, std::size_t) override {
+        const auto *begin = static_cast<const std::uint8_t *>(bytes);
+        vertexBytes.emplace_back(begin, begin + length);
+    }
     void setFragmentBuffer(const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t) override {}
     void setFragmentTexture(const std::shared_ptr<GPUTexture> &, std::size_t) override {}
     void setFragmentSamplerState(const std::shared_ptr<GPUSamplerState> &, std::size_t) override {}

@@ -1,0 +1,341 @@
+#include "ViewController.h"
+
+#include "Airports/AirportManager.h"
+#include "Camera/MapCamera.h"
+#include "Detail Views/DetailContainerView.h"
+#include "Detail Views/PlaneDetailPresenter.h"
+#include "Geometry/GEOJSONHelper.h"
+#include "Math/Constants.h"
+#include "NetworkManager.h"
+#include "PlaneManager.h"
+#include "PlaneMarker.h"
+#include "Platform/MapWidget.h"
+#include "Platform/QZMapView.h"
+#include "Renderer/Geometry/Polyline.h"
+#include "SettingsManager.h"
+#include "TrackballControls.h"
+#include "ui_ViewController.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace quorza {
+
+namespace {
+constexpr qz::Color BORDER_COLOR(1, 1, 1, 0.3);
+// The tilt the 2D/3D switch goes to, in degrees.
+constexpr double THREE_D_TILT = 45;
+// One arrow key press moves the view by this many degrees of arc per Earth radius of height.
+constexpr double PAN_DEGREES_PER_HEIGHT = 15;
+constexpr double MAX_PAN_DEGREES = 20;
+constexpr double ZOOM_STEP = 1.5;
+// Where following starts: a little below the aircraft, behind it, at twice the default distance.
+constexpr double FOLLOW_PHI_DEGREES = -15;
+constexpr double FOLLOW_RADIUS = 2;
+} // namespace
+
+ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, std::string logoEndpoint,
+                               QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::ViewController>()) {
+    ui_->setupUi(this);
+    mapWidget_ = new MapWidget(std::move(mapOptions), std::move(feedURL), ui_->mapContainer);
+    ui_->mapContainerLayout->addWidget(mapWidget_);
+    for (QToolButton *button : {ui_->followButton, ui_->focusButton, ui_->locationButton})
+        button->setCheckable(true);
+    // No augmented reality and no map sharing on the desktop.
+    ui_->arButton->hide();
+    ui_->mapShareButton->hide();
+    connect(ui_->followButton, &QToolButton::clicked, this, &ViewController::didTapModeChange);
+    connect(ui_->focusButton, &QToolButton::clicked, this, &ViewController::toggleFocusMode);
+    connect(ui_->viewButton, &QToolButton::clicked, this, &ViewController::toggle3DMode);
+    connect(ui_->locationButton, &QToolButton::clicked, this, &ViewController::toggleUserLocation);
+    connect(ui_->compassButton, &QToolButton::clicked, this, &ViewController::reorientCamera);
+
+    auto *container = new DetailContainerView(mapWidget_);
+    detailPresenter_ = std::make_unique<PlaneDetailPresenter>(
+        *container,
+        PlaneDetailViewController::Environment{AirportManager::shared(), SettingsManager::shared(),
+                                               NetworkManager::shared(), std::move(logoEndpoint)});
+    mapWidget_->setSelectionHandler(
+        [this](const std::shared_ptr<qz::Marker> &marker) { selectionDidChange(marker); });
+    mapWidget_->setFrameHandler([this] { frameDidUpdate(); });
+    mapWidget_->setCameraHandler([this](qz::MapCamera &camera) { return placeTrackingCamera(camera); });
+    mapWidget_->installEventFilter(this);
+    setupShortcuts();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &ViewController::applicationStateDidChange);
+    applyState(MapScreenState::make(cameraMode_, false, qz::EARTH_RADIUS, 0));
+}
+
+ViewController::~ViewController() {
+    mapWidget_->setSelectionHandler(nullptr);
+    mapWidget_->setFrameHandler(nullptr);
+    mapWidget_->setCameraHandler(nullptr);
+}
+
+qz::QZMapView *ViewController::mapView() const {
+    return mapWidget_->mapView();
+}
+
+std::shared_ptr<PlaneMarker> ViewController::selectedPlane() const {
+    return mapView() ? std::dynamic_pointer_cast<PlaneMarker>(mapView()->selectedMarker()) : nullptr;
+}
+
+void ViewController::setupShortcuts() {
+    auto add = [this](QKeySequence key, auto action) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::Key_Escape), &ViewController::stepBack);
+    add(QKeySequence(Qt::Key_F), &ViewController::didTapModeChange);
+    add(QKeySequence(Qt::Key_Left), [this] { pan(-1, 0); });
+    add(QKeySequence(Qt::Key_Right), [this] { pan(1, 0); });
+    add(QKeySequence(Qt::Key_Up), [this] { pan(0, 1); });
+    add(QKeySequence(Qt::Key_Down), [this] { pan(0, -1); });
+    for (QKeySequence key :
+         {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)})
+        add(key, [this] { zoom(1 / ZOOM_STEP); });
+    for (QKeySequence key : {QKeySequence(Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)})
+        add(key, [this] { zoom(ZOOM_STEP); });
+    add(QKeySequence(Qt::Key_F11),
+        [this] { window()->setWindowState(window()->windowState() ^ Qt::WindowFullScreen); });
+}
+
+void ViewController::pan(double east, double north) {
+    if (!mapView() || cameraMode_ != MapCameraMode::orbit)
+        return;
+    qz::MapCamera &camera = mapView()->camera();
+    const qz::LatLon centre = camera.cartographicPosition();
+    const double step =
+        std::min(camera.heightAboveEarth() / qz::EARTH_RADIUS * PAN_DEGREES_PER_HEIGHT, MAX_PAN_DEGREES);
+    const double lat = std::clamp(centre.lat() + north * step, -85.0, 85.0);
+    camera.lookAt(qz::LatLon(lat, centre.lon() + east * step, camera.heightAboveEarth()));
+    mapView()->markAsDirty();
+}
+
+void ViewController::zoom(double factor) {
+    if (!mapView())
+        return;
+    if (cameraMode_ == MapCameraMode::tracking) {
+        trackballControls_->handlePinch(1 / factor);
+        return;
+    }
+    qz::MapCamera &camera = mapView()->camera();
+    camera.setHeightAboveEarth(camera.heightAboveEarth() * factor);
+    mapView()->markAsDirty();
+}
+
+void ViewController::stepBack() {
+    if (cameraMode_ == MapCameraMode::tracking)
+        setCameraMode(nextCameraMode(cameraMode_, MapScreenEvent::escape, selectedPlane() != nullptr));
+    else if (mapView() && mapView()->selectedMarker())
+        mapView()->selectMarker(nullptr);
+}
+
+void ViewController::didTapModeChange() {
+    setCameraMode(nextCameraMode(cameraMode_, MapScreenEvent::followButton, selectedPlane() != nullptr));
+}
+
+void ViewController::setCameraMode(MapCameraMode mode) {
+    qz::QZMapView *view = mapView();
+    if (!view)
+        return;
+    if (mode == MapCameraMode::orbit) {
+        if (cameraMode_ == MapCameraMode::orbit)
+            return;
+        view->setGesturesEnabled(true);
+        if (previousMapState_)
+            view->camera().restoreSnapshot(*std::exchange(previousMapState_, std::nullopt));
+        cameraMode_ = MapCameraMode::orbit;
+        trackballControls_.reset();
+        view->markAsDirty();
+        return;
+    }
+    const auto plane = selectedPlane();
+    if (mode != MapCameraMode::tracking || !plane)
+        return;
+    if (focusMode_)
+        toggleFocusMode();
+    if (!previousMapState_)
+        previousMapState_ = view->camera().snapshot();
+    if (!trackballControls_)
+        trackballControls_ = std::make_unique<TrackballControls>(*view);
+    view->setGesturesEnabled(false);
+    trackballControls_->marker = plane;
+    trackballControls_->spherical.phi = FOLLOW_PHI_DEGREES * qz::DEG2RAD;
+    trackballControls_->spherical.theta = 0;
+    trackballControls_->sphericalDelta.phi = 0;
+    trackballControls_->sphericalDelta.theta = 0;
+    trackballControls_->radius = FOLLOW_RADIUS;
+    cameraMode_ = MapCameraMode::tracking;
+    view->markAsDirty();
+}
+
+bool ViewController::placeTrackingCamera(qz::MapCamera &camera) {
+    if (cameraMode_ != MapCameraMode::tracking || !trackballControls_)
+        return false;
+    const auto plane = std::dynamic_pointer_cast<PlaneMarker>(trackballControls_->marker.lock());
+    if (!plane)
+        return false;
+    trackballControls_->update();
+    camera.setViewMatrix(qz::Matrix4::identity());
+    camera.setHeightAboveEarth(plane->lastAccurateCoordinate().scaledHeight());
+    camera.setTilt(camera.maxTilt());
+    return true;
+}
+
+void ViewController::toggleFocusMode() {
+    qz::QZMapView *view = mapView();
+    if (!view)
+        return;
+    if (!focusMode_ && (cameraMode_ != MapCameraMode::orbit || !selectedPlane())) {
+        ui_->focusButton->setChecked(false);
+        return;
+    }
+    focusMode_ = !focusMode_;
+    view->setHideUnselectedMarkers(focusMode_);
+    ui_->focusButton->setChecked(focusMode_);
+    view->markAsDirty();
+}
+
+void ViewController::toggle3DMode() {
+    if (!mapView())
+        return;
+    qz::MapCamera &camera = mapView()->camera();
+    const bool threeD =
+        MapScreenState::make(cameraMode_, false, camera.heightAboveEarth(), camera.tilt()).dimension ==
+        MapCameraDimension::threeD;
+    camera.setTilt(threeD ? 0 : std::min(THREE_D_TILT, camera.maxTilt()));
+    mapView()->markAsDirty();
+}
+
+void ViewController::toggleUserLocation() {
+    if (mapView())
+        mapView()->toggleShowingUserLocation();
+}
+
+void ViewController::reorientCamera() {
+    if (!mapView())
+        return;
+    mapView()->camera().setHeading(0);
+    mapView()->markAsDirty();
+}
+
+void ViewController::selectionDidChange(const std::shared_ptr<qz::Marker> &marker) {
+    if (focusMode_)
+        toggleFocusMode();
+    detailPresenter_->update(marker);
+    const bool plane = std::dynamic_pointer_cast<PlaneMarker>(marker) != nullptr;
+    if (!marker)
+        setCameraMode(nextCameraMode(cameraMode_, MapScreenEvent::selectionCleared, false));
+    else if (cameraMode_ == MapCameraMode::tracking)
+        // Following goes on with the new aircraft; anything else ends it.
+        setCameraMode(plane ? MapCameraMode::tracking : MapCameraMode::orbit);
+    updateWindowTitle();
+}
+
+void ViewController::setupAirportsAndBoundaries() {
+    qz::QZMapView *view = mapView();
+    if (!view || bordersMapView_ == view)
+        return;
+    bordersMapView_ = view;
+    usStatesBoundaryPolyline_ =
+        GEOJSONHelper::loadBoundaryPolyline(*view, "us-states", "us-state-boundaries", BORDER_COLOR);
+    worldBoundaryPolyline_ =
+        GEOJSONHelper::loadBoundaryPolyline(*view, "countries", "world-boundaries", BORDER_COLOR);
+}
+
+void ViewController::frameDidUpdate() {
+    qz::QZMapView *view = mapView();
+    setupAirportsAndBoundaries();
+    detailPresenter_->update(view->selectedMarker());
+    if (cameraMode_ == MapCameraMode::tracking) {
+        if (!selectedPlane())
+            setCameraMode(MapCameraMode::orbit);
+        else
+            // The orbit control moves the camera every frame, also when nothing else changes.
+            view->markAsDirty();
+    }
+    const qz::MapCamera &camera = view->camera();
+    const auto state = MapScreenState::make(cameraMode_, view->selectedMarker() != nullptr,
+                                            camera.heightAboveEarth(), camera.tilt());
+    for (const auto &polyline : {usStatesBoundaryPolyline_, worldBoundaryPolyline_})
+        if (polyline)
+            polyline->setRenderingDisabled(state.bordersHidden);
+    applyState(state);
+    ui_->locationButton->setChecked(view->isShowingLocationMarker());
+    ui_->compassButton->setToolTip(
+        tr("Turn north up (heading %1°)")
+            .arg(qRound(std::fmod(360 - camera.headingNorth() * qz::RAD2DEG, 360.0))));
+    updateWindowTitle();
+}
+
+void ViewController::applyState(const MapScreenState &state) {
+    if (shownState_ == state) {
+        ui_->followButton->setChecked(cameraMode_ == MapCameraMode::tracking);
+        return;
+    }
+    shownState_ = state;
+    ui_->followButton->setVisible(state.followVisible);
+    ui_->followButton->setChecked(cameraMode_ == MapCameraMode::tracking);
+    ui_->focusButton->setVisible(state.focusVisible);
+    ui_->focusButton->setEnabled(state.focusEnabled);
+    ui_->viewButton->setEnabled(state.viewEnabled);
+    ui_->viewButton->setText(state.dimension == MapCameraDimension::threeD ? tr("2D") : tr("3D"));
+    for (QWidget *chrome : std::initializer_list<QWidget *>{ui_->searchBarArea, ui_->compassButton,
+                                                            ui_->viewButton, ui_->locationButton})
+        chrome->setVisible(state.chromeVisible);
+}
+
+void ViewController::updateWindowTitle() {
+    const std::string flight = detailPresenter_->shownFlightName();
+    window()->setWindowTitle(flight.empty() ? tr("Quorza 3D")
+                                            : tr("%1 – Quorza 3D").arg(QString::fromStdString(flight)));
+}
+
+bool ViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == mapWidget_ && cameraMode_ == MapCameraMode::tracking && trackballControls_)
+        return handleTrackingInput(event);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ViewController::handleTrackingInput(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const QPointF point = static_cast<QMouseEvent *>(event)->position();
+        trackballControls_->startTouchPosition = trackballControls_->lastTouchPosition =
+            qz::Vector2(point.x(), point.y());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->buttons() != Qt::NoButton)
+            trackballControls_->handleDrag(qz::Vector2(mouse->position().x(), mouse->position().y()));
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::Wheel:
+        trackballControls_->handleWheel(static_cast<QWheelEvent *>(event)->angleDelta().y() / 120.0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewController::applicationStateDidChange(Qt::ApplicationState state) {
+    qz::QZMapView *view = mapView();
+    if (!view || state != Qt::ApplicationActive)
+        return;
+    view->resumeRendering();
+    if (PlaneManager *planes = mapWidget_->planeManager())
+        planes->poll(false);
+}
+
+} // namespace quorza

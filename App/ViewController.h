@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Camera/MapCameraState.h"
+#include "MapCameraMode.h"
+#include "MapOptions.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qz {
+class MapCamera;
+class Marker;
+class Polyline;
+class QZMapView;
+} // namespace qz
+
+namespace Ui {
+class ViewController;
+}
+
+namespace quorza {
+
+class MapWidget;
+class PlaneDetailPresenter;
+class PlaneMarker;
+class TrackballControls;
+
+// The main screen, laid out by ViewController.ui: the globe with the buttons over it, the selected
+// aircraft's panel, and the camera in free navigation or following the selected aircraft under the
+// orbit control. Each frame it refreshes the panel, the buttons and the borders; it also keeps the
+// window's title, the keyboard shortcuts and the rendering pause while the window is minimised.
+class ViewController : public QWidget {
+    Q_OBJECT
+public:
+    // `feedURL` is the flight-data service's script and `logoEndpoint` the airline logos' base URL;
+    // either empty for none.
+    ViewController(qz::MapOptions mapOptions, std::string feedURL, std::string logoEndpoint,
+                   QWidget *parent = nullptr);
+    ~ViewController() override;
+
+    MapWidget *mapWidget() const { return mapWidget_; }
+    const Ui::ViewController &ui() const { return *ui_; }
+    MapCameraMode cameraMode() const { return cameraMode_; }
+    PlaneDetailPresenter &detailPresenter() const { return *detailPresenter_; }
+    // None before the map exists.
+    const std::shared_ptr<qz::Polyline> &worldBoundaryPolyline() const { return worldBoundaryPolyline_; }
+
+    // Follows the selected aircraft (needs one) or returns to free navigation.
+    void setCameraMode(MapCameraMode mode);
+
+public slots:
+    void didTapModeChange();
+    void toggleFocusMode();
+    void toggle3DMode();
+    void toggleUserLocation();
+    void reorientCamera();
+    // Esc: stops following, else clears the selection.
+    void stepBack();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    qz::QZMapView *mapView() const;
+    std::shared_ptr<PlaneMarker> selectedPlane() const;
+    void selectionDidChange(const std::shared_ptr<qz::Marker> &marker);
+    void frameDidUpdate();
+    bool placeTrackingCamera(qz::MapCamera &camera);
+    void setupAirportsAndBoundaries();
+    void applyState(const MapScreenState &state);
+    void updateWindowTitle();
+    void setupShortcuts();
+    void pan(double east, double north);
+    void zoom(double factor);
+    bool handleTrackingInput(QEvent *event);
+    void applicationStateDidChange(Qt::ApplicationState state);
+
+    std::unique_ptr<Ui::ViewController> ui_;
+    MapWidget *mapWidget_ = nullptr;
+    std::unique_ptr<PlaneDetailPresenter> detailPresenter_;
+    std::unique_ptr<TrackballControls> trackballControls_;
+    MapCameraMode cameraMode_ = MapCameraMode::orbit;
+    bool focusMode_ = false;
+    // The free camera kept while following or focusing, restored when they end.
+    std::optional<qz::MapCameraState> previousMapState_;
+    std::shared_ptr<qz::Polyline> usStatesBoundaryPolyline_;
+    std::shared_ptr<qz::Polyline> worldBoundaryPolyline_;
+    // The map the borders were made for; a lost GL context brings a new one.
+    const qz::QZMapView *bordersMapView_ = nullptr;
+    std::optional<MapScreenState> shownState_;
+};
+
+} // namespace quorza
