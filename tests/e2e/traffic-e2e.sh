@@ -51,13 +51,23 @@ done
 before=$(track_pixels traffic)
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + best_x)) $((Y + best_y)) click 1
+# A click can land beside a small aircraft that moved since the screenshot: then another is tried.
 track=0
-for _ in $(seq 1 60); do
-  sleep 1
-  shoot selected
-  track=$(($(track_pixels selected) - before))
-  [ "$track" -ge 10 ] && break
+for attempt in 1 2 3; do
+  if [ "$attempt" -gt 1 ]; then
+    shoot traffic
+    read -r cells best_x best_y < <(aircraft_cells traffic)
+    before=$(track_pixels traffic)
+  fi
+  xdotool mousemove $((X + best_x)) $((Y + best_y)) click 1
+  for second in $(seq 1 40); do
+    sleep 1
+    shoot selected
+    track=$(($(track_pixels selected) - before))
+    [ "$track" -ge 10 ] && break 2
+    # Nothing was selected: the title names a flight as soon as one is.
+    [[ "$(xdotool getwindowname "$window")" == *" – Quorza 3D" ]] || [ "$second" -lt 8 ] || break
+  done
 done
 [ "$track" -ge 10 ] || fail "no flight path after clicking the aircraft at ($best_x, $best_y): $track more track-coloured pixels"
 kill -0 "$pid" 2>/dev/null || fail "quorza3d exited after the click"
