@@ -29,7 +29,21 @@ void Transform::updateLocalMatrix() const {
     if (!matrixNeedsUpdate_) {
         return;
     }
-    matrix_ = Matrix4::fromTranslation(pos_) * Matrix4::fromQuaternion(rot_) * Matrix4::fromScale(scale_);
+    // Translation * rotation * scale, composed directly: the rotation's columns scaled, the
+    // translation beside them. Markers rebuild this for thousands of transforms a frame.
+    matrix_ = Matrix4::fromQuaternion(rot_);
+    matrix_.m11 *= scale_.x;
+    matrix_.m12 *= scale_.x;
+    matrix_.m13 *= scale_.x;
+    matrix_.m21 *= scale_.y;
+    matrix_.m22 *= scale_.y;
+    matrix_.m23 *= scale_.y;
+    matrix_.m31 *= scale_.z;
+    matrix_.m32 *= scale_.z;
+    matrix_.m33 *= scale_.z;
+    matrix_.m41 = pos_.x;
+    matrix_.m42 = pos_.y;
+    matrix_.m43 = pos_.z;
     normalMatrixNeedsUpdate_ = true;
     matrixNeedsUpdate_ = false;
 }

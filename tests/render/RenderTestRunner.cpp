@@ -2,6 +2,7 @@
 // folder's expected.png. On a mismatch it writes actual.png and diff.png beside them.
 // `--update` (or QZ_UPDATE_RENDER_TESTS=1) writes expected.png instead.
 
+#include "AircraftScene.h"
 #include "Map.h"
 #include "Math/Constants.h"
 #include "Platform/GPU/GPUTexture.h"
@@ -220,6 +221,33 @@ bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder, con
     return true;
 }
 
+// The scene's aircraft: listed ones and {"count", "seed", "region": [west, south, east, north]} at
+// random. None when there are none; the reason printed for a bad list.
+std::optional<std::unique_ptr<qz::AircraftScene>> addAircraft(qz::Map &map, const json &scene) {
+    if (!scene.contains("aircraft") && !scene.contains("randomAircraft"))
+        return std::unique_ptr<qz::AircraftScene>();
+    std::string error;
+    const auto placements = qz::AircraftScene::placementsOf(scene.value("aircraft", json::array()), error);
+    if (!placements) {
+        std::cerr << "render test: " << error << "\n";
+        return std::nullopt;
+    }
+    auto aircraft = std::make_unique<qz::AircraftScene>(map);
+    for (const auto &placement : *placements)
+        aircraft->add(placement);
+    if (scene.contains("randomAircraft")) {
+        const json &random = scene["randomAircraft"];
+        std::optional<qz::LatLonRect> region;
+        if (random.contains("region")) {
+            const auto box = random["region"].get<std::vector<double>>();
+            region = qz::LatLonRect(box.at(0), box.at(1), box.at(2), box.at(3));
+        }
+        aircraft->addRandom(random.at("count").get<std::size_t>(), random.value("seed", 1u), region);
+    }
+    map.setHideUnselectedMarkers(scene.value("hideUnselectedMarkers", false));
+    return aircraft;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -286,6 +314,9 @@ int main(int argc, char **argv) {
         map.northPoleMesh()->setRenderingDisabled(!scene->value("poleCaps", true));
         map.southPoleMesh()->setRenderingDisabled(!scene->value("poleCaps", true));
         if (!addMeshes(map, *scene, imageFolder, resourceFolder) || !addPOIs(map, *scene, resourceFolder))
+            return 1;
+        auto aircraft = addAircraft(map, *scene);
+        if (!aircraft)
             return 1;
 
         const json camera = scene->value("camera", json::object());

@@ -1,5 +1,6 @@
 // qzmap-render: draws the globe without a window and writes the frame as a PNG.
 
+#include "AircraftScene.h"
 #include "EmbeddedStandin.h"
 #include "Map.h"
 #include "Math/Constants.h"
@@ -19,7 +20,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -41,6 +44,9 @@ struct Options {
     std::string terrainURL;
     std::string terrainKey;
     std::string output = "qzmap-render.png";
+    int aircraft = 0;
+    int seed = 1;
+    std::string scene;
 };
 
 const char *const USAGE = R"(Usage: qzmap-render [options]
@@ -62,6 +68,12 @@ Draws the globe headless (EGL, OpenGL ES 3.1) and writes the frame as a PNG.
   --tiles-url URL    satellite tile service (default: a stand-in started on loopback)
   --terrain-url URL  terrain tile service (default: the same stand-in)
   --terrain-key KEY  the terrain service's key
+  --aircraft N       N random aircraft of every type spread over the globe (default 0)
+  --seed N           seed of the random aircraft (default 1)
+  --scene FILE.json  aircraft to place: {"aircraft": [{"type": "A380", "lat": 48.1, "lon": 11.5,
+                     "alt": 3000, "heading": 90, "pitch": 0, "roll": 0, "tint": [1, 0, 0],
+                     "selected": false}, ...]}; types A330-200 A380 B737-800 Q400 G650 C172
+                     AW139 B747-8 B787-9 Santa; alt in metres, angles in degrees
   --output FILE.png  where to write the image (default qzmap-render.png)
   --help             show this help
 )";
@@ -159,6 +171,15 @@ std::optional<Options> parse(int argc, char **argv, bool &help) {
         } else if (argument == "--terrain-key") {
             if (!value(options.terrainKey))
                 return std::nullopt;
+        } else if (argument == "--aircraft" || argument == "--seed") {
+            int &out = argument == "--aircraft" ? options.aircraft : options.seed;
+            if (!value(text) || !parseInt(text, out) || out < 0 || out > 1000000) {
+                std::cerr << "qzmap-render: " << argument << " needs a whole number from 0 to 1000000\n";
+                return std::nullopt;
+            }
+        } else if (argument == "--scene") {
+            if (!value(options.scene))
+                return std::nullopt;
         } else if (argument == "--terrain") {
             options.terrain = true;
         } else if (argument == "--wireframe") {
@@ -187,6 +208,31 @@ bool addAirports([[maybe_unused]] qz::Map &map) {
     std::cerr << "qzmap-render: built without the program's data; --airports is not available\n";
 #endif
     return false;
+}
+
+// The scene file's aircraft and the random ones; false, with the reason printed, for a bad file.
+bool placeAircraft(qz::Map &map, const Options &options, std::unique_ptr<qz::AircraftScene> &aircraft) {
+    if (options.aircraft == 0 && options.scene.empty())
+        return true;
+    std::vector<qz::AircraftScene::Placement> placements;
+    if (!options.scene.empty()) {
+        std::ifstream file(options.scene);
+        const auto scene = nlohmann::json::parse(file, nullptr, false);
+        std::string error = "not a JSON object with an aircraft list";
+        std::optional<std::vector<qz::AircraftScene::Placement>> read;
+        if (file && scene.is_object() && scene.contains("aircraft"))
+            read = qz::AircraftScene::placementsOf(scene["aircraft"], error);
+        if (!read) {
+            std::cerr << "qzmap-render: " << options.scene << ": " << error << "\n";
+            return false;
+        }
+        placements = std::move(*read);
+    }
+    aircraft = std::make_unique<qz::AircraftScene>(map);
+    for (const auto &placement : placements)
+        aircraft->add(placement);
+    aircraft->addRandom(static_cast<std::size_t>(options.aircraft), static_cast<std::uint32_t>(options.seed));
+    return true;
 }
 
 } // namespace
@@ -227,6 +273,11 @@ int main(int argc, char **argv) {
     map.setWireframeModeEnabled(options->wireframe);
     map.setDynamicSunEnabled(options->dynamicSun);
     map.setTerrainEnabled(options->terrain);
+
+    // Destroyed before the map it draws on.
+    std::unique_ptr<qz::AircraftScene> aircraft;
+    if (!placeAircraft(map, *options, aircraft))
+        return 2;
 
     snapshotter->setCamera(options->camera);
     if (options->location)

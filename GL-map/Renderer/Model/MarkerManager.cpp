@@ -180,8 +180,7 @@ void MarkerManager::updateNearbyMarkers(const CullingVolume &cullingVolume) {
             continue;
         const BoundingSphere &sphere = marker->boundingSphere();
         // A marker somewhere undefined is neither drawn nor updated until its owner places it.
-        if (!isFinite(sphere.center) || !std::isfinite(sphere.radius) ||
-            !isFinite(marker->transform()->pos()))
+        if (!isFinite(sphere.center) || !std::isfinite(sphere.radius))
             continue;
         if (cullingVolume.isVisible(sphere)) {
             visibleMarkers_.push_back(marker);

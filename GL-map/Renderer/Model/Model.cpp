@@ -14,6 +14,7 @@
 #include "Renderer/TextureCache.h"
 #include "Support/Log.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,16 @@ std::uint32_t readIndex(const std::uint8_t *bytes, std::size_t width) {
     std::uint32_t value;
     std::memcpy(&value, bytes, 4);
     return value;
+}
+
+// Below this the accumulated tangent has no direction worth keeping.
+constexpr double TANGENT_EPSILON = 1e-12;
+
+// A unit vector perpendicular to `n`, or +X when `n` is zero.
+Vector3 perpendicularTo(const Vector3 &n) {
+    const Vector3 axis = std::abs(n.x) < 0.9 ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+    const Vector3 t = axis - n * n.dot(axis);
+    return t.length() > 0 ? t.normalized() : Vector3(1, 0, 0);
 }
 
 Vector3 vectorOf(const Float3 &f) {
@@ -194,9 +205,13 @@ void Model::generateTangentsAndBitangents() {
         ModelVertex &vertex = vertices_[i];
         const Vector3 n = vectorOf(vertex.normal).normalized();
         vertex.normal = n.simd();
-        // Gram-Schmidt: the accumulated tangent made perpendicular to the normal.
-        const Vector3 t = tangents[i] - n * n.dot(tangents[i]);
-        vertex.tangent = (t.length() > 0 ? t.normalized() : Vector3::zero()).simd();
+        // Gram-Schmidt: the accumulated tangent made perpendicular to the normal. Faces of one flat
+        // colour have no texture direction; any perpendicular serves them, but a zero tangent would
+        // turn the normal-mapped shading into non-numbers.
+        Vector3 t = tangents[i] - n * n.dot(tangents[i]);
+        if (!(t.length() > TANGENT_EPSILON))
+            t = perpendicularTo(n);
+        vertex.tangent = t.normalized().simd();
     }
 }
 

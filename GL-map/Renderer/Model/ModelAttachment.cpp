@@ -19,8 +19,8 @@ namespace {
 
 // Both faces of the quad, so that it shows from either side.
 constexpr std::array<std::uint16_t, 12> QUAD_INDICES = {0, 1, 2, 0, 2, 3, 2, 1, 0, 3, 2, 0};
-// The quad lies one unit along +Z of its own space; its transform places it on the model.
-constexpr float QUAD_Z = 1.0f;
+// The quad is centred on its own origin, so that its transform puts the disc on the hub.
+constexpr float QUAD_Z = 0.0f;
 
 MapRenderer *rendererOf(Map &map) {
     if (!map.renderer())

@@ -23,6 +23,8 @@ public:
         GPUTriangleFillMode fillMode;
         GPUCullMode cullMode;
         std::shared_ptr<GPUDepthStencilState> depthState;
+        std::size_t instanceCount = 1;
+        std::size_t baseInstance = 0;
     };
 
     std::vector<Draw> draws;
@@ -56,21 +58,22 @@ public:
     void setFragmentBuffer(const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t) override {}
     void setFragmentTexture(const std::shared_ptr<GPUTexture> &, std::size_t) override {}
     void setFragmentSamplerState(const std::shared_ptr<GPUSamplerState> &, std::size_t) override {}
-    void drawPrimitives(GPUPrimitiveType type, std::size_t, std::size_t count, std::size_t,
-                        std::size_t) override {
-        record(type, count, false);
+    void drawPrimitives(GPUPrimitiveType type, std::size_t, std::size_t count, std::size_t instanceCount,
+                        std::size_t baseInstance) override {
+        record(type, count, false, instanceCount, baseInstance);
     }
     void drawIndexedPrimitives(GPUPrimitiveType type, std::size_t count, GPUIndexType,
-                               const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t, std::ptrdiff_t,
-                               std::size_t) override {
-        record(type, count, true);
+                               const std::shared_ptr<GPUBuffer> &, std::size_t, std::size_t instanceCount,
+                               std::ptrdiff_t, std::size_t baseInstance) override {
+        record(type, count, true, instanceCount, baseInstance);
     }
     void endEncoding() override { ended = true; }
 
 private:
-    void record(GPUPrimitiveType type, std::size_t count, bool indexed) {
-        draws.push_back(
-            {pipeline ? pipeline->label() : "", type, count, indexed, fillMode, cullMode, depthState});
+    void record(GPUPrimitiveType type, std::size_t count, bool indexed, std::size_t instanceCount,
+                std::size_t baseInstance) {
+        draws.push_back({pipeline ? pipeline->label() : "", type, count, indexed, fillMode, cullMode,
+                         depthState, instanceCount, baseInstance});
         log.push_back("draw " + draws.back().pipeline);
     }
 };
