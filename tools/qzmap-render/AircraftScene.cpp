@@ -127,6 +127,7 @@ std::shared_ptr<Marker> AircraftScene::add(const Placement &placement) {
     marker->setRoll(placement.roll * DEG2RAD);
     if (placement.tint)
         marker->setTintColor(*placement.tint);
+    marker->setLabel(placement.label);
     map_.markerManager().addMarkers({marker});
     if (placement.selected)
         map_.setSelectedMarker(marker);
@@ -192,8 +193,8 @@ std::optional<std::vector<AircraftScene::Placement>> AircraftScene::placementsOf
                     "pitch and roll, and true or false for selected";
             return std::nullopt;
         }
-        Placement placement{*type,    LatLon(*lat, *lon, *alt), *heading, *pitch, *roll, std::nullopt,
-                            *selected};
+        Placement placement{
+            *type, LatLon(*lat, *lon, *alt), *heading, *pitch, *roll, std::nullopt, *selected, std::nullopt};
         if (const auto tint = entry.find("tint"); tint != entry.end()) {
             if (!tint->is_array() || tint->size() != 3 ||
                 !std::all_of(tint->begin(), tint->end(), [](const auto &c) { return c.is_number(); })) {
@@ -203,6 +204,8 @@ std::optional<std::vector<AircraftScene::Placement>> AircraftScene::placementsOf
             placement.tint =
                 Vector3((*tint)[0].get<double>(), (*tint)[1].get<double>(), (*tint)[2].get<double>());
         }
+        if (const auto label = entry.find("label"); label != entry.end() && label->is_string())
+            placement.label = label->get<std::string>();
         placements.push_back(std::move(placement));
     }
     return placements;

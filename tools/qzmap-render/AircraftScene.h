@@ -34,6 +34,8 @@ public:
         double roll = 0;
         std::optional<Vector3> tint;
         bool selected = false;
+        // The caption the map's labels show.
+        std::optional<std::string> label;
     };
 
     // Loads every model; a missing model file stops the program.
@@ -54,7 +56,7 @@ public:
                    double highest = 12000);
 
     // Placements from a JSON array of {"type", "lat", "lon", "alt" (metres), "heading", "pitch",
-    // "roll" (degrees), "tint" ([r, g, b], 0-1), "selected"}; none with the reason in `error`.
+    // "roll" (degrees), "tint" ([r, g, b], 0-1), "selected", "label"}; none with the reason in `error`.
     static std::optional<std::vector<Placement>> placementsOf(const nlohmann::json &list, std::string &error);
 
 private:
