@@ -44,6 +44,8 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
                                QWidget *parent)
     : QWidget(parent), ui_(std::make_unique<Ui::ViewController>()) {
     ui_->setupUi(this);
+    // An empty bar would promise a search the screen cannot run yet; the slot waits for it.
+    ui_->searchBarArea->hide();
     mapWidget_ = new MapWidget(std::move(mapOptions), std::move(feedURL), ui_->mapContainer);
     ui_->mapContainerLayout->addWidget(mapWidget_);
     for (QToolButton *button : {ui_->followButton, ui_->focusButton, ui_->locationButton})
@@ -287,8 +289,8 @@ void ViewController::applyState(const MapScreenState &state) {
     ui_->focusButton->setEnabled(state.focusEnabled);
     ui_->viewButton->setEnabled(state.viewEnabled);
     ui_->viewButton->setText(state.dimension == MapCameraDimension::threeD ? tr("2D") : tr("3D"));
-    for (QWidget *chrome : std::initializer_list<QWidget *>{ui_->searchBarArea, ui_->compassButton,
-                                                            ui_->viewButton, ui_->locationButton})
+    for (QWidget *chrome :
+         std::initializer_list<QWidget *>{ui_->compassButton, ui_->viewButton, ui_->locationButton})
         chrome->setVisible(state.chromeVisible);
 }
 
