@@ -19,8 +19,15 @@ PACKAGES=(
   libmeshoptimizer-dev libtinyobjloader-dev
   # the label font: FreeType bakes Inter Bold into a distance field (DejaVu is the fallback)
   libfreetype-dev fonts-inter fonts-dejavu-core
-  # the desktop program
-  qt6-base-dev libqt6opengl6-dev libgl-dev
+  # the desktop program: widgets, GL, SVG button images, sound
+  qt6-base-dev libqt6opengl6-dev libgl-dev qt6-svg-dev qt6-multimedia-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # augmented reality: webcam frames, ArUco marker pose, corner features
+  libopencv-dev libopencv-contrib-dev
+  # the sleigh music is synthesised and encoded at build time
+  sox libsox-fmt-mp3 lame
+  # fuzzing and sanitizer builds with clang
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
   # a real window in tests: a virtual X server, synthetic input and screenshots
   xvfb xauth x11-utils xdotool imagemagick
 )
