@@ -23,6 +23,8 @@ std::string_view trackingStateDescription(ARTrackingState state, ARTrackingState
         return "Finding the table again";
     case ARTrackingStateReason::markerNotVisible:
         return "Point the camera at the printed marker";
+    case ARTrackingStateReason::markerAtGrazingAngle:
+        return "Look at the marker more from above";
     case ARTrackingStateReason::none:
     case ARTrackingStateReason::initializing:
         break;

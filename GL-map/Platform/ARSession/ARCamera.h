@@ -20,6 +20,8 @@ enum class ARTrackingStateReason {
     relocalizing,
     // The printed marker that defines the table is not in the picture.
     markerNotVisible,
+    // The marker is seen too much from the side to tell the table's tilt.
+    markerAtGrazingAngle,
 };
 
 // One line for the screen, e.g. "Point the camera at the printed marker".

@@ -84,23 +84,28 @@ void ARSession::submit(ARCapture capture) {
 }
 
 void ARSession::submitInterruption(bool began) {
-    onMainQueue([this, began] {
-        if (ARSessionDelegate *delegate = delegate_) {
-            if (began) {
-                delegate->sessionWasInterrupted(*this);
-            } else {
-                delegate->sessionInterruptionEnded(*this);
-            }
-        }
-    });
+    onMainQueue([this, began] { notifyInterruption(began); });
+}
+
+void ARSession::notifyInterruption(bool began) {
+    if (!delegate_) {
+        return;
+    }
+    if (began) {
+        delegate_->sessionWasInterrupted(*this);
+    } else {
+        delegate_->sessionInterruptionEnded(*this);
+    }
 }
 
 void ARSession::submitFailure(ARSessionError error) {
-    onMainQueue([this, error = std::move(error)] {
-        if (ARSessionDelegate *delegate = delegate_) {
-            delegate->sessionDidFailWithError(*this, error);
-        }
-    });
+    onMainQueue([this, error = std::move(error)] { notifyFailure(error); });
+}
+
+void ARSession::notifyFailure(const ARSessionError &error) {
+    if (delegate_) {
+        delegate_->sessionDidFailWithError(*this, error);
+    }
 }
 
 void ARSession::onMainQueue(std::function<void()> work) {

@@ -119,8 +119,10 @@ protected:
     // From any thread: interruption, its end and failure, delivered on the main queue in order.
     void submitInterruption(bool began);
     void submitFailure(ARSessionError error);
-    // Main thread: delivers a capture at once.
+    // Main thread: delivers a capture, an interruption or its end at once.
     void deliver(ARCapture capture);
+    void notifyInterruption(bool began);
+    void notifyFailure(const ARSessionError &error);
 
 private:
     void deliverPending();
@@ -145,11 +147,14 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
+// Edge of the printed marker's black square in metres unless a setting says otherwise.
+inline constexpr double DEFAULT_AR_MARKER_SIZE = 0.10;
+
 struct ARSessionOptions {
     // "simulated", or a V4L2 device such as "/dev/video0" (a bare number N means /dev/videoN).
     std::string camera = "simulated";
     // Edge of the printed marker's black square in metres.
-    double markerSize = 0.10;
+    double markerSize = DEFAULT_AR_MARKER_SIZE;
     // OpenCV YAML with camera_matrix and distortion_coefficients; empty for intrinsics from a 60° field
     // of view.
     std::filesystem::path calibrationFile;

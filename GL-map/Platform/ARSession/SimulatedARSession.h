@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/ARSession/ARCaptureThread.h"
 #include "Platform/ARSession/ARSession.h"
 #include "Platform/ARSession/SimulatedTabletop.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <thread>
+#include <mutex>
+#include <optional>
 
 namespace qz {
 
@@ -20,11 +20,11 @@ public:
         int width = 640;
         int height = 480;
         double framesPerSecond = 30;
-        double horizontalFieldOfView = 1.0471975511965976; // 60°
+        double horizontalFieldOfView = 60 * DEG2RAD;
         // Frames seen before the table's plane is reported.
         int scanFrames = 45;
         bool manualStepping = false;
-        double markerSize = SimulatedTabletop::DEFAULT_MARKER_SIZE;
+        double markerSize = DEFAULT_AR_MARKER_SIZE;
     };
 
     explicit SimulatedARSession(Options options);
@@ -49,20 +49,19 @@ protected:
     void planeRemoved(int sourceIdentifier) override;
 
 private:
-    ARCapture makeCapture(long frameIndex, int scannedFrames) const;
-    // Renders the next frame; the counters advance. Any thread, under the counters' lock.
-    ARCapture nextCapture();
-    void captureLoop();
+    ARCapture makeCapture(long frameIndex, int trackedFrames, int scannedFrames) const;
+    // Renders the next frame and advances the counters; none while interrupted. Any thread.
+    std::optional<ARCapture> nextCapture();
 
     Options options_;
     SimulatedTabletop tabletop_;
     std::mutex countersMutex_;
     long frameIndex_ = 0;
+    // Frames since the start or the end of an interruption, and since the scan for the table began.
+    int trackedFrames_ = 0;
     int scannedFrames_ = 0;
     bool interrupted_ = false;
-    std::thread thread_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
+    ARCaptureThread thread_;
 };
 
 } // namespace qz
