@@ -1,5 +1,6 @@
 #include "Platform/ARSession/ARSession.h"
 #include "Platform/ARSession/SimulatedARSession.h"
+#include "Platform/ARSession/WebcamARSession.h"
 
 namespace qz {
 
@@ -9,7 +10,7 @@ ARSessionResult makeARSession(const ARSessionOptions &options) {
         simulated.markerSize = options.markerSize;
         return {std::make_shared<SimulatedARSession>(simulated), std::nullopt};
     }
-    return {nullptr, ARSessionError{ARSessionError::Code::cameraNotFound, "No camera at " + options.camera}};
+    return WebcamARSession::open(options);
 }
 
 ARSessionResult makeARSession(std::string camera) {
