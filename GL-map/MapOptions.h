@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Math/LatLon.h"
+#include "Platform/ARSession/ARSessionOptions.h"
 
 #include <filesystem>
 #include <memory>
@@ -41,6 +42,9 @@ struct MapOptions {
     std::optional<LatLon> fixedLocation;
     std::filesystem::path locationReplayLog;
     double locationReplayInterval = 1;
+
+    // The camera, printed marker and calibration of the AR mode.
+    ARSessionOptions arSession;
 };
 
 } // namespace qz

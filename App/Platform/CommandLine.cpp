@@ -18,6 +18,16 @@ std::optional<int> parsePositiveInt(const std::string &text) {
     return value;
 }
 
+// Millimetres of a printable marker edge.
+std::optional<double> parseMarkerSize(const std::string &text) {
+    double value = 0;
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !(value >= 10 && value <= 2000))
+        return std::nullopt;
+    return value;
+}
+
 bool isHTTPURL(const std::string &text) {
     for (const char *scheme : {"http://", "https://"}) {
         const std::string prefix = scheme;
@@ -136,6 +146,39 @@ const Option OPTIONS[] = {
          commandLine.nmeaLog = value;
          return true;
      }},
+    {"--ar-camera", "DEVICE", "a camera",
+     "the AR mode's camera: a V4L2 device (/dev/video0, or its number) or\nsimulated (default: the settings' "
+     "ARCamera, else /dev/video0 when there is one,\nelse simulated)",
+     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
+         if (value.empty()) {
+             error = option + " needs a camera";
+             return false;
+         }
+         commandLine.arCamera = value;
+         return true;
+     }},
+    {"--ar-marker-size", "MM", "a size in millimetres",
+     "edge of the printed AR marker's black square (default: the settings'\nARMarkerSize, else 100)",
+     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
+         const auto millimetres = parseMarkerSize(value);
+         if (!millimetres) {
+             error = option + " needs a size in millimetres from 10 to 2000, got '" + value + "'";
+             return false;
+         }
+         commandLine.arMarkerSize = *millimetres / 1000;
+         return true;
+     }},
+    {"--ar-calibration", "FILE", "a file name",
+     "the webcam's calibration for AR, OpenCV YAML with camera_matrix and\ndistortion_coefficients (default: "
+     "the settings' ARCalibrationFile)",
+     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
+         if (value.empty()) {
+             error = option + " needs a file name";
+             return false;
+         }
+         commandLine.arCalibration = value;
+         return true;
+     }},
     {"--version", nullptr, nullptr, "print the version and exit", flag(&CommandLine::showVersion)},
     {"--help", nullptr, nullptr, "show this help and exit (also -h)", flag(&CommandLine::showHelp), "-h"},
 };
@@ -153,7 +196,8 @@ constexpr std::string_view FILES_HELP =
     "      settings: satelliteTileEndpoint, terrainTileEndpoint, terrainTileAPIKey,\n"
     "      satelliteTileMBTiles, terrainTileMBTiles, flightDataEndpoint,\n"
     "      speedUnit (0 knots, 1 mph, 2 km/h),\n"
-    "      altitudeUnit (0 feet, 1 metres), analyticsEnabled (true keeps a usage log)\n"
+    "      altitudeUnit (0 feet, 1 metres), analyticsEnabled (true keeps a usage log),\n"
+    "      ARCamera, ARMarkerSize (mm), ARCalibrationFile\n"
     "  $XDG_CACHE_HOME/quorza3d/                tiles kept between runs\n"
     "  $XDG_STATE_HOME/quorza3d/crashes/        crash reports, named on the next start\n"
     "  $XDG_STATE_HOME/quorza3d/analytics.jsonl the usage log; never sent anywhere\n"

@@ -29,6 +29,11 @@ struct CommandLine {
     // The user's position for this run: fixed, or replayed from a GPS receiver's NMEA log.
     std::optional<qz::LatLon> location;
     std::optional<std::string> nmeaLog;
+    // The AR mode's camera ("simulated" or a V4L2 device), printed marker edge in metres and webcam
+    // calibration file.
+    std::optional<std::string> arCamera;
+    std::optional<double> arMarkerSize;
+    std::optional<std::string> arCalibration;
 
     // None, with `error` set to one line, when an argument is unknown or malformed.
     static std::optional<CommandLine> parse(const std::vector<std::string> &arguments, std::string &error);

@@ -2,8 +2,8 @@
 
 #include "Platform/ARSession/ARFrame.h"
 #include "Platform/ARSession/ARPlaneAnchor.h"
+#include "Platform/ARSession/ARSessionOptions.h"
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -145,19 +145,6 @@ private:
     std::mutex pendingMutex_;
     std::optional<ARCapture> pending_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-};
-
-// Edge of the printed marker's black square in metres unless a setting says otherwise.
-inline constexpr double DEFAULT_AR_MARKER_SIZE = 0.10;
-
-struct ARSessionOptions {
-    // "simulated", or a V4L2 device such as "/dev/video0" (a bare number N means /dev/videoN).
-    std::string camera = "simulated";
-    // Edge of the printed marker's black square in metres.
-    double markerSize = DEFAULT_AR_MARKER_SIZE;
-    // OpenCV YAML with camera_matrix and distortion_coefficients; empty for intrinsics from a 60° field
-    // of view.
-    std::filesystem::path calibrationFile;
 };
 
 struct ARSessionResult {

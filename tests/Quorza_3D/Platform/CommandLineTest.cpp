@@ -35,6 +35,11 @@ TEST(CommandLineTest, ParsesKnownOptionsAndRejectsTheRest) {
         {{"--location", "91,0"}, false, false, 0, "LAT,LON in degrees"},
         {{"--location", "47.4"}, false, false, 0, "LAT,LON in degrees"},
         {{"--nmea-log"}, false, false, 0, "--nmea-log needs a file name"},
+        {{"--ar-camera"}, false, false, 0, "--ar-camera needs a camera"},
+        {{"--ar-marker-size", "5"}, false, false, 0, "millimetres from 10 to 2000"},
+        {{"--ar-marker-size", "nan"}, false, false, 0, "millimetres from 10 to 2000"},
+        {{"--ar-marker-size", "100mm"}, false, false, 0, "millimetres from 10 to 2000"},
+        {{"--ar-calibration", ""}, false, false, 0, "--ar-calibration needs a file name"},
         {{"--bogus"}, false, false, 0, "unknown argument '--bogus'"},
     };
     for (const Case &c : cases) {
@@ -74,11 +79,9 @@ TEST(CommandLineTest, TakesTileServicesAndTheSnapshotFile) {
 // The help is made from the options the parser takes, so that neither lists one the other lacks.
 TEST(CommandLineTest, HelpListsEveryOptionTheParserTakesAndTheFiles) {
     const std::string usage = CommandLine::usage();
-    const std::map<std::string, std::string> sampleValues = {{"URL", "https://service.example"},
-                                                             {"FILE", "globe.png"},
-                                                             {"N", "2"},
-                                                             {"KEY", "k3y"},
-                                                             {"LAT,LON", "51.5,-0.1"}};
+    const std::map<std::string, std::string> sampleValues = {
+        {"URL", "https://service.example"}, {"FILE", "globe.png"},   {"N", "2"},   {"KEY", "k3y"},
+        {"LAT,LON", "51.5,-0.1"},           {"DEVICE", "simulated"}, {"MM", "100"}};
     std::istringstream lines(usage);
     std::vector<std::string> listed;
     for (std::string line; std::getline(lines, line);) {
@@ -94,11 +97,12 @@ TEST(CommandLineTest, HelpListsEveryOptionTheParserTakesAndTheFiles) {
         std::string error;
         EXPECT_TRUE(CommandLine::parse(arguments, error)) << line << ": " << error;
     }
-    for (const char *option :
-         {"--headless", "--output", "--frames", "--tiles-url", "--terrain-url", "--terrain-key", "--feed-url",
-          "--location", "--nmea-log", "--version", "--help"})
+    for (const char *option : {"--headless", "--output", "--frames", "--tiles-url", "--terrain-url",
+                               "--terrain-key", "--feed-url", "--location", "--nmea-log", "--ar-camera",
+                               "--ar-marker-size", "--ar-calibration", "--version", "--help"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), option), listed.end()) << option;
-    for (const char *file : {"settings.json", "crashes/", "analytics.jsonl", "speedUnit", "analyticsEnabled"})
+    for (const char *file :
+         {"settings.json", "crashes/", "analytics.jsonl", "speedUnit", "analyticsEnabled", "ARMarkerSize"})
         EXPECT_NE(usage.find(file), std::string::npos) << file;
 
     std::string error;
