@@ -76,11 +76,12 @@ Apply webAddress(std::optional<std::string> CommandLine::*member) {
     };
 }
 
-Apply package(std::optional<std::string> CommandLine::*member) {
-    return [member](CommandLine &commandLine, const std::string &option, const std::string &value,
-                    std::string &error) {
+// Any text but an empty one.
+Apply nonEmpty(std::optional<std::string> CommandLine::*member, std::string needs) {
+    return [member, needs](CommandLine &commandLine, const std::string &option, const std::string &value,
+                           std::string &error) {
         if (value.empty()) {
-            error = option + " needs an MBTiles file";
+            error = option + " needs " + needs;
             return false;
         }
         commandLine.*member = value;
@@ -121,9 +122,9 @@ const Option OPTIONS[] = {
      webAddress(&CommandLine::terrainURL)},
     {"--tiles-mbtiles", "FILE", "an MBTiles file",
      "satellite tiles from an MBTiles package (served by the built-in stand-in)",
-     package(&CommandLine::tilesPackage)},
+     nonEmpty(&CommandLine::tilesPackage, "an MBTiles file")},
     {"--terrain-mbtiles", "FILE", "an MBTiles file", "terrain-RGB tiles from an MBTiles package",
-     package(&CommandLine::terrainPackage)},
+     nonEmpty(&CommandLine::terrainPackage, "an MBTiles file")},
     {"--terrain-key", "KEY", "a key", "key for the terrain tile service",
      [](CommandLine &commandLine, const std::string &, const std::string &value, std::string &) {
          commandLine.terrainKey = value;
@@ -149,14 +150,7 @@ const Option OPTIONS[] = {
     {"--ar-camera", "DEVICE", "a camera",
      "the AR mode's camera: a V4L2 device (/dev/video0, or its number) or\nsimulated (default: the settings' "
      "ARCamera, else /dev/video0 when there is one,\nelse simulated)",
-     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
-         if (value.empty()) {
-             error = option + " needs a camera";
-             return false;
-         }
-         commandLine.arCamera = value;
-         return true;
-     }},
+     nonEmpty(&CommandLine::arCamera, "a camera")},
     {"--ar-marker-size", "MM", "a size in millimetres",
      "edge of the printed AR marker's black square (default: the settings'\nARMarkerSize, else 100)",
      [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
@@ -171,14 +165,7 @@ const Option OPTIONS[] = {
     {"--ar-calibration", "FILE", "a file name",
      "the webcam's calibration for AR, OpenCV YAML with camera_matrix and\ndistortion_coefficients (default: "
      "the settings' ARCalibrationFile)",
-     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
-         if (value.empty()) {
-             error = option + " needs a file name";
-             return false;
-         }
-         commandLine.arCalibration = value;
-         return true;
-     }},
+     nonEmpty(&CommandLine::arCalibration, "a file name")},
     {"--version", nullptr, nullptr, "print the version and exit", flag(&CommandLine::showVersion)},
     {"--help", nullptr, nullptr, "show this help and exit (also -h)", flag(&CommandLine::showHelp), "-h"},
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/ARSession/ARAnchor.h"
 #include "Platform/ARSession/ARCamera.h"
+#include "Platform/ARSession/ARFlags.h"
 #include "Platform/ARSession/ARPixelBuffer.h"
 
 #include <memory>
@@ -17,12 +18,8 @@ enum class ARHitTestResultType : unsigned {
     existingPlaneUsingExtent = 1u << 4,
 };
 
-constexpr ARHitTestResultType operator|(ARHitTestResultType a, ARHitTestResultType b) {
-    return static_cast<ARHitTestResultType>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-constexpr bool operator&(ARHitTestResultType a, ARHitTestResultType b) {
-    return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
-}
+template <>
+struct IsARFlagSet<ARHitTestResultType> : std::true_type {};
 
 struct ARHitTestResult {
     ARHitTestResultType type = ARHitTestResultType::existingPlaneUsingExtent;

@@ -28,12 +28,8 @@ enum class ARSessionRunOptions : unsigned {
     removeExistingAnchors = 1u << 1,
 };
 
-constexpr ARSessionRunOptions operator|(ARSessionRunOptions a, ARSessionRunOptions b) {
-    return static_cast<ARSessionRunOptions>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-constexpr bool operator&(ARSessionRunOptions a, ARSessionRunOptions b) {
-    return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
-}
+template <>
+struct IsARFlagSet<ARSessionRunOptions> : std::true_type {};
 
 // Why a session could not be made or stopped working; `message` is one line for the screen.
 struct ARSessionError {
