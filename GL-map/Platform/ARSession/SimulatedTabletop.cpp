@@ -72,6 +72,10 @@ SimulatedTabletop::SimulatedTabletop(double markerSize) : markerSize_(markerSize
             featurePoints_.push_back({west + knot.u, 0, north + knot.v});
         }
     }
+    // The paper hides the wood's corners under it.
+    std::erase_if(featurePoints_, [](const Vector3 &p) {
+        return std::abs(p.x) < PAPER_WIDTH / 2 && std::abs(p.z) < PAPER_DEPTH / 2;
+    });
     for (const double sx : {-1.0, 1.0}) {
         for (const double sz : {-1.0, 1.0}) {
             featurePoints_.push_back(
