@@ -42,6 +42,13 @@ Color scaled(Color c, double s) {
     return {c[0] * s, c[1] * s, c[2] * s};
 }
 
+// Light on the table from a lamp above and behind the marker, at a world point of the table.
+double lampAt(double x, double z) {
+    const double dx = x - 0.2;
+    const double dz = z + 0.2;
+    return 0.8 + 0.2 * std::exp(-(dx * dx + dz * dz) / 0.5);
+}
+
 // Where the plank's end joint lies, in metres from the table's west edge.
 double jointOf(int plank) {
     return 0.3 + 1.0 * hash(plank + 17);
@@ -99,7 +106,11 @@ void SimulatedTabletop::paintWood() {
     wood_.resize(static_cast<std::size_t>(WOOD_WIDTH) * WOOD_DEPTH * 3);
     for (int row = 0; row < WOOD_DEPTH; ++row) {
         for (int column = 0; column < WOOD_WIDTH; ++column) {
-            const Color c = woodColor((column + 0.5) / TEXELS_PER_METRE, (row + 0.5) / TEXELS_PER_METRE);
+            const double u = (column + 0.5) / TEXELS_PER_METRE;
+            const double v = (row + 0.5) / TEXELS_PER_METRE;
+            // The lamp is painted in; the paper is lit as it is drawn.
+            const Color c = scaled(woodColor(u, v), lampAt(u + TABLE_CENTER_X - TABLE_WIDTH / 2,
+                                                           v + TABLE_CENTER_Z - TABLE_DEPTH / 2));
             std::uint8_t *texel = &wood_[(static_cast<std::size_t>(row) * WOOD_WIDTH + column) * 3];
             for (int i = 0; i < 3; ++i) {
                 texel[i] = static_cast<std::uint8_t>(std::clamp(c[i], 0.0, 1.0) * 255 + 0.5);
@@ -141,10 +152,10 @@ Color SimulatedTabletop::tableColor(double x, double z) const {
         const int row = static_cast<int>((z + half) / markerSize_ * 6);
         const bool white =
             row >= 1 && row <= 4 && column >= 1 && column <= 4 && MARKER_CELLS[row - 1][column - 1] == 1;
-        return white ? PAPER : INK;
+        return scaled(white ? PAPER : INK, lampAt(x, z));
     }
     if (std::abs(x) < PAPER_WIDTH / 2 && std::abs(z) < PAPER_DEPTH / 2) {
-        return PAPER;
+        return scaled(PAPER, lampAt(x, z));
     }
     const double u = x - (TABLE_CENTER_X - TABLE_WIDTH / 2);
     const double v = z - (TABLE_CENTER_Z - TABLE_DEPTH / 2);
@@ -155,13 +166,15 @@ Color SimulatedTabletop::tableColor(double x, double z) const {
     const int iv = static_cast<int>(fv);
     const double au = fu - iu;
     const double av = fv - iv;
-    Color c{};
+    const std::uint8_t *t00 = &wood_[(static_cast<std::size_t>(iv) * WOOD_WIDTH + iu) * 3];
+    const std::uint8_t *t01 = t00 + static_cast<std::size_t>(WOOD_WIDTH) * 3;
+    const double w00 = (1 - au) * (1 - av) / 255;
+    const double w10 = au * (1 - av) / 255;
+    const double w01 = (1 - au) * av / 255;
+    const double w11 = au * av / 255;
+    Color c;
     for (int i = 0; i < 3; ++i) {
-        const auto texel = [&](int du, int dv) {
-            return wood_[(static_cast<std::size_t>(iv + dv) * WOOD_WIDTH + iu + du) * 3 + i] / 255.0;
-        };
-        c[i] = (texel(0, 0) * (1 - au) + texel(1, 0) * au) * (1 - av) +
-               (texel(0, 1) * (1 - au) + texel(1, 1) * au) * av;
+        c[i] = t00[i] * w00 + t00[i + 3] * w10 + t01[i] * w01 + t01[i + 3] * w11;
     }
     return c;
 }
@@ -175,10 +188,7 @@ Color SimulatedTabletop::colorAlongRay(Vector3 origin, Vector3 direction) const 
     const double z = origin.z + direction.z * t;
     if (t > 0 && std::abs(x - TABLE_CENTER_X) <= TABLE_WIDTH / 2 &&
         std::abs(z - TABLE_CENTER_Z) <= TABLE_DEPTH / 2) {
-        // A lamp above and behind the marker.
-        const double dx = x - 0.2;
-        const double dz = z + 0.2;
-        return scaled(tableColor(x, z), 0.8 + 0.2 * std::exp(-(dx * dx + dz * dz) / 0.5));
+        return tableColor(x, z);
     }
     const double floorT = (FLOOR_HEIGHT - origin.y) / direction.y;
     const int tileX = static_cast<int>(std::floor((origin.x + direction.x * floorT) / 0.3));

@@ -35,7 +35,7 @@ public:
     double markerSize() const { return markerSize_; }
 
 private:
-    // The table top at a world point on it; black outside the table.
+    // The lit table top at a world point on it.
     std::array<double, 3> tableColor(double x, double z) const;
     std::array<double, 3> woodColor(double x, double z) const;
     void paintWood();
