@@ -24,6 +24,7 @@ void ARSession::run(const ARWorldTrackingConfiguration &configuration, ARSession
         (options & ARSessionRunOptions::removeExistingAnchors)) {
         for (auto &[sourceIdentifier, plane] : planes_) {
             removed_.push_back(std::move(plane));
+            suppressedPlanes_.push_back(sourceIdentifier);
             planeRemoved(sourceIdentifier);
         }
         planes_.clear();
