@@ -174,6 +174,20 @@ TEST(SimulatedARSessionTest, RemovedPlaneIsFoundAgainAfterANewScan) {
     EXPECT_TRUE(dynamic_cast<const ARPlaneAnchor *>(s.recorder.added[2].get()));
 }
 
+TEST(SimulatedARSessionTest, RunningAgainWithoutAnchorsStartsTheScanOver) {
+    Stepped s;
+    s.step(17);
+    ASSERT_EQ(s.recorder.added.size(), 1u);
+    s.session.run({}, ARSessionRunOptions::removeExistingAnchors | ARSessionRunOptions::resetTracking);
+    s.step(1);
+    EXPECT_EQ(s.recorder.removed.size(), 1u);
+    EXPECT_TRUE(s.session.currentFrame()->anchors.empty());
+    EXPECT_EQ(s.recorder.states.back(), ARTrackingState::limited);
+    s.step(16);
+    ASSERT_EQ(s.recorder.added.size(), 2u);
+    EXPECT_NE(s.recorder.added[1]->identifier(), s.recorder.added[0]->identifier());
+}
+
 TEST(SimulatedARSessionTest, InterruptionStopsFramesAndRestartsTracking) {
     Stepped s;
     s.step(17);
