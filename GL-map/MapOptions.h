@@ -41,6 +41,10 @@ struct MapOptions {
     std::optional<LatLon> fixedLocation;
     std::filesystem::path locationReplayLog;
     double locationReplayInterval = 1;
+
+    // The camera augmented reality tracks the table with: "simulated" (a virtual camera over a
+    // virtual table), or a video device such as "/dev/video0".
+    std::string arCamera = "simulated";
 };
 
 } // namespace qz
