@@ -1,4 +1,5 @@
 #include "NetworkManager.h"
+#include "Platform/ARCameraSetting.h"
 #include "Platform/CommandLine.h"
 #include "Platform/FlightDataEndpoint.h"
 #include "Platform/HeadlessSession.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv) {
 
     qz::MapOptions mapOptions = endpoints.mapOptions();
     quorza::LocationSetting::apply(*commandLine, *defaults, mapOptions);
+    quorza::ARCameraSetting::apply(*commandLine, mapOptions);
 
     if (commandLine->headless)
         return quorza::HeadlessSession(commandLine->frames, commandLine->output, mapOptions)

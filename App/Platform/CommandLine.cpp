@@ -136,6 +136,18 @@ const Option OPTIONS[] = {
          commandLine.nmeaLog = value;
          return true;
      }},
+    {"--ar-camera", "DEVICE", "a video device or 'simulated'",
+     "the camera augmented reality follows the printed marker with, such as\n/dev/video0, or 'simulated' for "
+     "a "
+     "virtual one (default: the first\n/dev/video* that opens, else simulated)",
+     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
+         if (value.empty()) {
+             error = option + " needs a video device or 'simulated'";
+             return false;
+         }
+         commandLine.arCamera = value;
+         return true;
+     }},
     {"--version", nullptr, nullptr, "print the version and exit", flag(&CommandLine::showVersion)},
     {"--help", nullptr, nullptr, "show this help and exit (also -h)", flag(&CommandLine::showHelp), "-h"},
 };

@@ -29,6 +29,8 @@ struct CommandLine {
     // The user's position for this run: fixed, or replayed from a GPS receiver's NMEA log.
     std::optional<qz::LatLon> location;
     std::optional<std::string> nmeaLog;
+    // The camera augmented reality reads: a video device, or "simulated".
+    std::optional<std::string> arCamera;
 
     // None, with `error` set to one line, when an argument is unknown or malformed.
     static std::optional<CommandLine> parse(const std::vector<std::string> &arguments, std::string &error);
