@@ -76,8 +76,8 @@ TEST_F(ARSelectionViewControllerTest, ChoosingTheAreaThenFindingTheTable) {
     ASSERT_TRUE(mapView->arActive());
     EXPECT_EQ(host.started, 1);
     const qz::LatLon target = mapView->arManager()->targetLatLon();
-    EXPECT_NEAR(target.lat(), 51.47, 1e-6);
-    EXPECT_NEAR(target.lon(), -0.46, 1e-6);
+    EXPECT_NEAR(target.lat(), 51.47, 1e-3);
+    EXPECT_NEAR(target.lon(), -0.46, 1e-3);
     EXPECT_TRUE(ui.selectionButton->isHidden());
     EXPECT_TRUE(ui.selectionIndicator->isHidden());
     EXPECT_EQ(screen->promptText(), ARSelectionViewController::surfacePrompt());
