@@ -35,12 +35,13 @@ MapScreenState MapScreenState::make(MapCameraMode mode, bool hasSelection, doubl
                                     double tilt) {
     MapScreenState state;
     state.dimension = std::abs(tilt) >= THREE_D_TILT ? MapCameraDimension::threeD : MapCameraDimension::twoD;
-    const bool chrome = mode != MapCameraMode::AR;
+    const bool chrome = mode != MapCameraMode::AR && mode != MapCameraMode::ARPointSelection;
     state.followVisible = chrome && hasSelection;
     state.focusVisible = chrome && hasSelection;
     state.focusEnabled = mode == MapCameraMode::orbit;
     state.viewEnabled = !hasSelection && heightAboveEarth <= NEAR_HEIGHT;
     state.chromeVisible = chrome && !hasSelection;
+    state.arButtonVisible = mode == MapCameraMode::orbit && !hasSelection;
     state.bordersHidden = heightAboveEarth < NEAR_HEIGHT;
     return state;
 }

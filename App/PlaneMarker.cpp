@@ -1,5 +1,6 @@
 #include "PlaneMarker.h"
 
+#include "AR/ARManager.h"
 #include "Camera/MapCamera.h"
 #include "Map.h"
 #include "NetworkManager.h"
@@ -20,7 +21,11 @@ constexpr double SELECTED_UPDATE_INTERVAL = 0.05;
 
 std::shared_ptr<qz::Polyline> makeTrack(qz::Map &map, std::vector<qz::LatLon> coordinates,
                                         std::vector<qz::Color> colors) {
-    auto track = std::make_shared<qz::Polyline>(map, *map.projection(), true);
+    // In augmented reality the path lies over the table map.
+    const qz::ARManager *ar = map.arActive() ? map.arManager() : nullptr;
+    const qz::Projection &projection =
+        ar ? static_cast<const qz::Projection &>(ar->projection()) : *map.projection();
+    auto track = std::make_shared<qz::Polyline>(map, projection, true);
     track->setCoordinates(std::move(coordinates), std::move(colors));
     track->setExtrusionEnabled(true);
     track->setExtrusionAlpha(TRACK_CURTAIN_ALPHA);

@@ -1,5 +1,6 @@
 #include "ViewController.h"
 
+#include "AR/ARManager.h"
 #include "Airports/AirportManager.h"
 #include "Camera/MapCamera.h"
 #include "Detail Views/DetailContainerView.h"
@@ -9,6 +10,7 @@
 #include "NetworkManager.h"
 #include "PlaneManager.h"
 #include "PlaneMarker.h"
+#include "Platform/IdleInhibitor.h"
 #include "Platform/MapWidget.h"
 #include "Platform/QZMapView.h"
 #include "Renderer/Geometry/Polyline.h"
@@ -38,6 +40,12 @@ constexpr double ZOOM_STEP = 1.5;
 // Where following starts: a little below the aircraft, behind it, at twice the default distance.
 constexpr double FOLLOW_PHI_DEGREES = -15;
 constexpr double FOLLOW_RADIUS = 2;
+// The table map's size: one wheel step scales it by this, within these bounds.
+constexpr double AR_SCALE_STEP = 1.1;
+constexpr double MIN_AR_SCALE = 0.1;
+constexpr double MAX_AR_SCALE = 4;
+// A right-drag across the whole view turns the table map by a whole turn.
+constexpr double AR_ROTATION_PER_VIEW_WIDTH = 2 * 3.141592653589793;
 } // namespace
 
 ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, std::string logoEndpoint,
@@ -50,14 +58,14 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
     ui_->mapContainerLayout->addWidget(mapWidget_);
     for (QToolButton *button : {ui_->followButton, ui_->focusButton, ui_->locationButton})
         button->setCheckable(true);
-    // No augmented reality and no map sharing on the desktop.
-    ui_->arButton->hide();
+    // No map sharing on the desktop.
     ui_->mapShareButton->hide();
     connect(ui_->followButton, &QToolButton::clicked, this, &ViewController::didTapModeChange);
     connect(ui_->focusButton, &QToolButton::clicked, this, &ViewController::toggleFocusMode);
     connect(ui_->viewButton, &QToolButton::clicked, this, &ViewController::toggle3DMode);
     connect(ui_->locationButton, &QToolButton::clicked, this, &ViewController::toggleUserLocation);
     connect(ui_->compassButton, &QToolButton::clicked, this, &ViewController::reorientCamera);
+    connect(ui_->arButton, &QToolButton::clicked, this, &ViewController::startARMode);
 
     auto *container = new DetailContainerView(mapWidget_);
     detailPresenter_ = std::make_unique<PlaneDetailPresenter>(
@@ -95,6 +103,7 @@ void ViewController::setupShortcuts() {
     };
     add(QKeySequence(Qt::Key_Escape), &ViewController::stepBack);
     add(QKeySequence(Qt::Key_F), &ViewController::didTapModeChange);
+    add(QKeySequence(Qt::Key_A), &ViewController::startARMode);
     add(QKeySequence(Qt::Key_Left), [this] { pan(-1, 0); });
     add(QKeySequence(Qt::Key_Right), [this] { pan(1, 0); });
     add(QKeySequence(Qt::Key_Up), [this] { pan(0, 1); });
@@ -123,6 +132,10 @@ void ViewController::pan(double east, double north) {
 void ViewController::zoom(double factor) {
     if (!mapView())
         return;
+    if (qz::ARManager *ar = cameraMode_ == MapCameraMode::AR ? mapView()->arManager() : nullptr) {
+        ar->setSceneScale(std::clamp(ar->sceneScale() / factor, MIN_AR_SCALE, MAX_AR_SCALE));
+        return;
+    }
     if (cameraMode_ == MapCameraMode::tracking) {
         trackballControls_->handlePinch(1 / factor);
         return;
@@ -133,7 +146,9 @@ void ViewController::zoom(double factor) {
 }
 
 void ViewController::stepBack() {
-    if (cameraMode_ == MapCameraMode::tracking)
+    if (arSelectionView_)
+        arSelectionView_->didCancel();
+    else if (cameraMode_ == MapCameraMode::tracking)
         setCameraMode(nextCameraMode(cameraMode_, MapScreenEvent::escape, selectedPlane() != nullptr));
     else if (mapView() && mapView()->selectedMarker())
         mapView()->selectMarker(nullptr);
@@ -228,6 +243,49 @@ void ViewController::reorientCamera() {
     mapView()->markAsDirty();
 }
 
+void ViewController::startARMode() {
+    qz::QZMapView *view = mapView();
+    if (!view || cameraMode_ != MapCameraMode::orbit || view->selectedMarker())
+        return;
+    cameraMode_ = MapCameraMode::ARPointSelection;
+    // Clicks pick the area now, not aircraft; the globe still pans and zooms.
+    mapWidget_->setClickSelectsAircraft(false);
+    arSelectionView_ = new ARSelectionViewController(*view, mapWidget_);
+    arSelectionView_->setDelegate(this);
+    arSelectionView_->show();
+    arSelectionView_->raise();
+    frameDidUpdate();
+}
+
+void ViewController::didStartAR() {
+    qz::QZMapView *view = mapView();
+    if (!view || !arSelectionView_)
+        return;
+    cameraMode_ = MapCameraMode::AR;
+    if (qz::ARManager *ar = view->arManager())
+        ar->setDelegate(arSelectionView_->managerDelegate());
+    view->setGesturesEnabled(false);
+    view->markAsDirty();
+    idleInhibitor_ = std::make_unique<IdleInhibitor>(tr("Augmented reality"));
+}
+
+void ViewController::didEndAR() {
+    qz::QZMapView *view = mapView();
+    cameraMode_ = MapCameraMode::orbit;
+    if (view) {
+        view->selectMarker(nullptr);
+        view->setGesturesEnabled(true);
+        view->markAsDirty();
+    }
+    mapWidget_->setClickSelectsAircraft(true);
+    idleInhibitor_.reset();
+    if (arSelectionView_) {
+        arSelectionView_->setDelegate(nullptr);
+        arSelectionView_->deleteLater();
+        arSelectionView_ = nullptr;
+    }
+}
+
 void ViewController::selectionDidChange(const std::shared_ptr<qz::Marker> &marker) {
     if (focusMode_)
         toggleFocusMode();
@@ -292,6 +350,7 @@ void ViewController::applyState(const MapScreenState &state) {
     for (QWidget *chrome :
          std::initializer_list<QWidget *>{ui_->compassButton, ui_->viewButton, ui_->locationButton})
         chrome->setVisible(state.chromeVisible);
+    ui_->arButton->setVisible(state.arButtonVisible);
 }
 
 void ViewController::updateWindowTitle() {
@@ -303,6 +362,8 @@ void ViewController::updateWindowTitle() {
 bool ViewController::eventFilter(QObject *watched, QEvent *event) {
     if (watched == mapWidget_ && cameraMode_ == MapCameraMode::tracking && trackballControls_)
         return handleTrackingInput(event);
+    if (watched == mapWidget_ && cameraMode_ == MapCameraMode::AR)
+        return handleARInput(event);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -325,6 +386,41 @@ bool ViewController::handleTrackingInput(QEvent *event) {
         return true;
     case QEvent::Wheel:
         trackballControls_->handleWheel(static_cast<QWheelEvent *>(event)->angleDelta().y() / 120.0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The wheel scales the table map and a right-drag turns it; left clicks go on to the map, which
+// hands them to the AR manager.
+bool ViewController::handleARInput(QEvent *event) {
+    qz::ARManager *ar = mapView() ? mapView()->arManager() : nullptr;
+    if (!ar)
+        return false;
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const double steps = static_cast<QWheelEvent *>(event)->angleDelta().y() / 120.0;
+        ar->setSceneScale(
+            std::clamp(ar->sceneScale() * std::pow(AR_SCALE_STEP, steps), MIN_AR_SCALE, MAX_AR_SCALE));
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!(mouse->buttons() & Qt::RightButton))
+            return false;
+        const double x = mouse->position().x();
+        if (event->type() == QEvent::MouseMove && arDragX_)
+            ar->setSceneRotation(ar->sceneRotation() + (x - *arDragX_) / std::max(1, mapWidget_->width()) *
+                                                           AR_ROTATION_PER_VIEW_WIDTH);
+        arDragX_ = x;
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::RightButton)
+            return false;
+        arDragX_.reset();
         return true;
     default:
         return false;

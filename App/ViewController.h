@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AR Selection View/ARSelectionViewController.h"
 #include "Camera/MapCameraState.h"
 #include "MapCameraMode.h"
 #include "MapOptions.h"
@@ -22,6 +23,7 @@ class ViewController;
 
 namespace quorza {
 
+class IdleInhibitor;
 class MapWidget;
 class PlaneDetailPresenter;
 class PlaneMarker;
@@ -31,7 +33,7 @@ class TrackballControls;
 // aircraft's panel, and the camera in free navigation or following the selected aircraft under the
 // orbit control. Each frame it refreshes the panel, the buttons and the borders; it also keeps the
 // window's title, the keyboard shortcuts and the rendering pause while the window is minimised.
-class ViewController : public QWidget {
+class ViewController : public QWidget, public ARSelectionViewDelegate {
     Q_OBJECT
 public:
     // `feedURL` is the flight-data service's script and `logoEndpoint` the airline logos' base URL;
@@ -49,12 +51,19 @@ public:
 
     // Follows the selected aircraft (needs one) or returns to free navigation.
     void setCameraMode(MapCameraMode mode);
+    // None outside augmented reality.
+    ARSelectionViewController *arSelectionView() const { return arSelectionView_; }
+
+    void didStartAR() override;
+    void didEndAR() override;
 
 public slots:
     void didTapModeChange();
     void toggleFocusMode();
     void toggle3DMode();
     void toggleUserLocation();
+    // The AR button: the area selection screen over the globe.
+    void startARMode();
     void reorientCamera();
     // Esc: stops following, else clears the selection.
     void stepBack();
@@ -75,6 +84,7 @@ private:
     void pan(double east, double north);
     void zoom(double factor);
     bool handleTrackingInput(QEvent *event);
+    bool handleARInput(QEvent *event);
     void applicationStateDidChange(Qt::ApplicationState state);
 
     std::unique_ptr<Ui::ViewController> ui_;
@@ -90,6 +100,11 @@ private:
     // The map the borders were made for; a lost GL context brings a new one.
     const qz::QZMapView *bordersMapView_ = nullptr;
     std::optional<MapScreenState> shownState_;
+    ARSelectionViewController *arSelectionView_ = nullptr;
+    // The screen stays awake while AR runs.
+    std::unique_ptr<IdleInhibitor> idleInhibitor_;
+    // Where the right-drag that turns the AR table map was last.
+    std::optional<double> arDragX_;
 };
 
 } // namespace quorza

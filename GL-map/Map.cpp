@@ -1,5 +1,6 @@
 #include "Map.h"
 
+#include "AR/ARManager.h"
 #include "Labels/LabelManager.h"
 #include "Labels/LocationManager.h"
 #include "MapRenderer.h"
@@ -84,6 +85,8 @@ void Map::removePersistentMesh(const std::string &identifier) {
 }
 
 Map::~Map() {
+    // AR first: its tiles and meshes refer to the renderer, the image cache and the markers.
+    stopAR();
     // Tiles first: their meshes and pending loads refer to the renderer and the image cache.
     tileQuadtree_.reset();
     // Then the markers' models and instance buffers, before the renderer they were made with.
@@ -158,7 +161,9 @@ void Map::update(double deltaTime) {
     if (cameraChangeRequested_.exchange(false))
         camera.setDirtyMatrices(true);
 
-    if (!arActive_) {
+    if (arActive_) {
+        arManager_->update(deltaTime);
+    } else {
         camera.update(deltaTime);
         if (tileQuadtree_)
             tileQuadtree_->update();
@@ -169,6 +174,24 @@ void Map::update(double deltaTime) {
     }
 
     placeSun();
+}
+
+void Map::startAR(const LatLon &latLon, std::shared_ptr<ARSession> session) {
+    if (arManager_ || arActive_ || !renderer_)
+        return;
+    arManager_ = ARManager::make(*this, latLon, std::move(session));
+    arActive_ = true;
+    markAsDirty(true);
+}
+
+void Map::stopAR() {
+    if (!arManager_ || !arActive_)
+        return;
+    arActive_ = false;
+    // Kept until the teardown is over: a session callback may be what stops AR.
+    const std::shared_ptr<ARManager> manager = std::move(arManager_);
+    manager->teardownAR();
+    markAsDirty(true);
 }
 
 void Map::placeSun() {

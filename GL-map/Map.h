@@ -14,6 +14,8 @@
 
 namespace qz {
 
+class ARManager;
+class ARSession;
 class Atmosphere;
 class GPUView;
 class LabelManager;
@@ -78,6 +80,13 @@ public:
     const Light &sun() const { return sun_; }
 
     bool arActive() const { return arActive_; }
+    // Present while augmented reality runs.
+    ARManager *arManager() const { return arManager_.get(); }
+    // Puts the map on a table around `latLon`, tracked by `session` (by a session on the options'
+    // camera when none is given). Nothing while AR runs or without a renderer.
+    void startAR(const LatLon &latLon, std::shared_ptr<ARSession> session = nullptr);
+    // Ends AR and gives the globe back as it was; nothing when AR is off.
+    void stopAR();
 
     const std::shared_ptr<Marker> &selectedMarker() const { return selectedMarker_; }
     // The selection sequence: will-select, store, flags, did-select, redraw. Any thread: from
@@ -105,8 +114,9 @@ public:
     bool isWireframeModeEnabled() const { return isWireframeModeEnabled_; }
     void setWireframeModeEnabled(bool enabled) { isWireframeModeEnabled_ = enabled; }
 
-    // One frame of scene work, in this order: camera, tile quadtree, markers, labels, sun. The view
-    // calls it once per display refresh.
+    // One frame of scene work, in this order: camera, tile quadtree, markers, labels, sun; while AR
+    // runs, the AR manager's update instead of the first four. The view calls it once per display
+    // refresh.
     void update(double deltaTime);
     // Requests a draw (and a camera matrix rebuild when `cameraChanged`). Any thread, never
     // blocking: from another thread the camera change is picked up at the start of the next frame.
@@ -138,6 +148,7 @@ private:
     std::shared_ptr<Texture> noTileTexture_;
     std::shared_ptr<Texture> tileBaseTexture_;
     bool arActive_ = false;
+    std::shared_ptr<ARManager> arManager_;
     std::map<std::string, std::shared_ptr<Mesh>> persistentMeshes_;
     std::shared_ptr<MapCamera> camera_;
     std::shared_ptr<Marker> selectedMarker_;

@@ -1,5 +1,6 @@
 #include "MapRenderer.h"
 
+#include "AR/ARManager.h"
 #include "Labels/LabelManager.h"
 #include "Labels/LabelMesh.h"
 #include "Map.h"
@@ -264,10 +265,17 @@ bool MapRenderer::renderAR() {
     auto encoder = commandBuffer->renderCommandEncoder(*passDescriptor);
     if (!encoder)
         return false;
+    if (ARManager *ar = map_.arManager())
+        ar->render(*encoder);
     encoder->endEncoding();
+    map_.markerManager().useIn(*commandBuffer);
     commandBuffer->presentDrawable(drawable);
     commandBuffer->commit();
     return true;
+}
+
+bool MapRenderer::renderFrame() {
+    return map_.arActive() ? renderAR() : render();
 }
 
 void MapRenderer::encodeScene(GPURenderCommandEncoder &encoder) {

@@ -33,9 +33,11 @@ public:
     void updateDynamicBuffers();
     // Encodes and commits one normal frame; false when it could not be drawn.
     bool render();
-    // The augmented-reality frame: the AR scene in a pass of its own, outside the frames-in-flight
-    // slot. Until a map runs an AR session there is nothing to draw but the cleared pass.
+    // The augmented-reality frame: the AR manager's scene in a pass of its own, outside the
+    // frames-in-flight slot.
     bool renderAR();
+    // The frame of the map's mode: render() or, while AR runs, renderAR().
+    bool renderFrame();
     // The frame's draw calls, in order, into any encoder.
     void encodeScene(GPURenderCommandEncoder &encoder);
 

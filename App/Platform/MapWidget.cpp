@@ -1,5 +1,6 @@
 #include "Platform/MapWidget.h"
 
+#include "AR/ARManager.h"
 #include "AirlineColors.h"
 #include "Airports/AirportLabels.h"
 #include "Airports/AirportManager.h"
@@ -400,6 +401,12 @@ void MapWidget::mouseReleaseEvent(QMouseEvent *event) {
 
 void MapWidget::selectAircraftAt(const QPointF &position) {
     if (!mapView_)
+        return;
+    if (qz::ARManager *ar = mapView_->arActive() ? mapView_->arManager() : nullptr) {
+        ar->handleTap(toVector(position));
+        return;
+    }
+    if (!clickSelectsAircraft_)
         return;
     // Empty sky or globe clears the selection.
     mapView_->selectMarker(mapView_->markerManager().markerAtPoint(toVector(position)));

@@ -54,6 +54,9 @@ public:
     // Places the camera at a rebuild of its matrices instead of the free orbit view when it returns true.
     using CameraHandler = std::function<bool(qz::MapCamera &)>;
     void setCameraHandler(CameraHandler handler);
+    // Whether a click selects the aircraft under it (the default); while augmented reality runs
+    // clicks go to its manager either way.
+    void setClickSelectsAircraft(bool selects) { clickSelectsAircraft_ = selects; }
     // Called once per frame, before the map updates.
     void setFrameHandler(std::function<void()> handler) { frameHandler_ = std::move(handler); }
 
@@ -104,6 +107,7 @@ private:
     int ticksWithoutContext_ = 0;
     qz::MapOptions mapOptions_;
     bool showsUserLocationAtStart_ = false;
+    bool clickSelectsAircraft_ = true;
 
     std::map<int, QPointF> touches_;
     MouseDrag mouseDrag_ = MouseDrag::none;

@@ -1,5 +1,7 @@
 #include "Camera/MapCamera.h"
 
+#include "AR/ARManager.h"
+
 #include "Map.h"
 #include "Math/GlobeProjection.h"
 #include "Math/Intersection/Occluder.h"
@@ -176,8 +178,10 @@ void MapCamera::updateMatrices() {
     else if (!animation_ || !animation_->overridesCameraUpdates())
         applyOrbitMatrices();
 
-    const Matrix4 &projection = frustum_.projectionMatrix();
-    modelViewMatrix_ = viewMatrix_ * modelMatrix_;
+    // While AR runs the device camera's pose and lens replace the globe view.
+    const ARManager *ar = map_ && map_->arActive() ? map_->arManager() : nullptr;
+    const Matrix4 &projection = ar ? ar->projectionMatrix() : frustum_.projectionMatrix();
+    modelViewMatrix_ = ar ? ar->modelViewMatrix() : viewMatrix_ * modelMatrix_;
     invModelViewMatrix_ = modelViewMatrix_.inverse();
     modelViewRTEMatrix_ = modelViewMatrix_;
     modelViewRTEMatrix_.m41 = 0;

@@ -69,6 +69,7 @@ Matrix3 Transform::normalMatrix() const {
 void Transform::setMatrix(const Matrix4 &matrix) {
     matrix_ = matrix;
     matrixNeedsUpdate_ = false;
+    normalMatrixNeedsUpdate_ = true;
 }
 
 void Transform::lookAt(const Vector3 &eye, const Vector3 &at, const Vector3 &up) {

@@ -69,7 +69,7 @@ bool MapSnapshotter::showUserLocation() {
 void MapSnapshotter::runFrame(double deltaTime, bool forceDraw) {
     map_->update(deltaTime);
     ++statistics_.framesUpdated;
-    if ((map_->needsRedraw() || forceDraw) && map_->renderer()->render()) {
+    if ((map_->needsRedraw() || forceDraw) && map_->renderer()->renderFrame()) {
         ++statistics_.framesDrawn;
         map_->setNeedsRedraw(false);
     }

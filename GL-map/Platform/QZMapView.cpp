@@ -198,9 +198,17 @@ std::optional<Vector3> QZMapView::mapPointForScreenPoint(const Vector2 &point) c
     return camera.cartesianAtViewportPoint(point / camera.frustum().viewportSize());
 }
 
-void QZMapView::startAR(const LatLon &) {}
+void QZMapView::startAR(const LatLon &latLon, std::shared_ptr<ARSession> session) {
+    map_->startAR(latLon, std::move(session));
+}
 
-void QZMapView::stopAR() {}
+void QZMapView::stopAR() {
+    map_->stopAR();
+}
+
+ARManager *QZMapView::arManager() const {
+    return map_->arManager();
+}
 
 std::optional<Image> QZMapView::snapshot() {
     auto drawable = view_->currentDrawable();
@@ -245,7 +253,8 @@ void QZMapView::update() {
 }
 
 bool QZMapView::draw() {
-    // Augmented reality has no draw of its own on this host yet.
+    if (map_->arActive())
+        return map_->renderer()->renderAR();
     if (!map_->renderer()->render())
         return false;
     map_->setNeedsRedraw(false);

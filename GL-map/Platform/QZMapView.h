@@ -20,6 +20,8 @@
 
 namespace qz {
 
+class ARManager;
+class ARSession;
 class GPUView;
 class LabelManager;
 class LocationManager;
@@ -96,9 +98,13 @@ public:
     std::optional<Vector3> mapPointForScreenPoint(const Vector2 &point) const;
     static constexpr double scaledMeters(double meters) { return meters * METER_SCALE; }
 
-    // Augmented reality is not available on this host yet: both do nothing.
-    void startAR(const LatLon &latLon);
+    // Augmented reality around `latLon`, tracked by `session` or by a session on the options'
+    // camera; nothing while it runs. The host keeps the screen awake meanwhile.
+    void startAR(const LatLon &latLon, std::shared_ptr<ARSession> session = nullptr);
+    // Back to the globe as it was; nothing when AR is off.
     void stopAR();
+    // Present while AR runs.
+    ARManager *arManager() const;
 
     // The last frame drawn, as RGBA rows from the top; none before the first frame. Reads the
     // drawable back, so the host's GL context must be current.

@@ -146,4 +146,12 @@ std::shared_ptr<Texture> Texture::makeCube(MapRenderer *renderer,
     return texture;
 }
 
+void Texture::releaseShare(std::shared_ptr<Texture> &texture) {
+    if (!texture)
+        return;
+    if (texture->refCount_.fetch_sub(1) == 1)
+        texture->releaseGPUTexture();
+    texture.reset();
+}
+
 } // namespace qz

@@ -49,6 +49,9 @@ public:
     const std::shared_ptr<GPUTexture> &texture() const { return texture_; }
     // Drops the GPU texture once no tile shares it any more.
     void releaseGPUTexture() { texture_.reset(); }
+    // Gives up the holder's share: one less in refCount, the GPU texture dropped with the last
+    // share, and `texture` emptied. Nothing for an empty pointer.
+    static void releaseShare(std::shared_ptr<Texture> &texture);
     bool flipImage() const { return flipImage_; }
 
     // Reads a file named by a path or a file:// URL; false when it cannot be read.

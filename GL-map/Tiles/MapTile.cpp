@@ -19,11 +19,6 @@ constexpr const char *BLOCKED_KEY = "kHasBeenBlockedFromRemoteTileFetches";
 bool isRemoteFetchingBlocked(const MapOptions &options) {
     return options.userDefaults && options.userDefaults->boolForKey(BLOCKED_KEY);
 }
-
-// Tiles of a named source are cached under its name, so that they survive the source's moves.
-std::string cacheKey(const std::string &sourceName, const std::string &tilePath) {
-    return sourceName.empty() ? std::string() : sourceName + tilePath;
-}
 } // namespace
 
 MapTile::MapTile(Map &map, const MapTileCoord &coord)
@@ -154,7 +149,7 @@ void MapTile::loadRasterImagery() {
 
     const MapOptions &options = map_.options();
     request(ImageryKind::raster, coord_.remoteRasterPath(options, map_.pixelScale()),
-            cacheKey(options.satelliteTileSourceName, coord_.rasterTilePath()));
+            coord_.rasterCacheKey(options));
 }
 
 void MapTile::loadTerrainImagery() {
@@ -178,7 +173,7 @@ void MapTile::loadTerrainImagery() {
 
     const MapOptions &options = map_.options();
     request(ImageryKind::terrain, coord_.remoteTerrainImagery(options, map_.pixelScale()),
-            cacheKey(options.terrainTileSourceName, coord_.terrainTilePath(options.terrainTileAPIKey)));
+            coord_.terrainCacheKey(options));
 }
 
 void MapTile::request(ImageryKind kind, const std::string &url, const std::string &cacheKey) {

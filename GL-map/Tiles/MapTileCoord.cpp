@@ -72,6 +72,20 @@ std::string MapTileCoord::remoteTerrainImagery(const MapOptions &options, double
     return urlAt(options.terrainTileEndpoint, terrainTilePath(options.terrainTileAPIKey));
 }
 
+namespace {
+std::string cacheKey(const std::string &sourceName, const std::string &tilePath) {
+    return sourceName.empty() ? std::string() : sourceName + tilePath;
+}
+} // namespace
+
+std::string MapTileCoord::rasterCacheKey(const MapOptions &options) const {
+    return cacheKey(options.satelliteTileSourceName, rasterTilePath());
+}
+
+std::string MapTileCoord::terrainCacheKey(const MapOptions &options) const {
+    return cacheKey(options.terrainTileSourceName, terrainTilePath(options.terrainTileAPIKey));
+}
+
 std::string MapTileCoord::urlAt(const std::string &endpoint, const std::string &tilePath) const {
     if (!TileURLTemplate::isTemplate(endpoint))
         return endpoint + tilePath;

@@ -36,6 +36,10 @@ public:
     // TileURLTemplate filled in. The pixel scale changes nothing.
     std::string remoteRasterPath(const MapOptions &options, double pixelScale) const;
     std::string remoteTerrainImagery(const MapOptions &options, double pixelScale) const;
+    // The keys the tile cache keeps the replies under: the source's name and the tile's path, so
+    // that cached tiles survive a move of a named service; empty (the URL) for an unnamed one.
+    std::string rasterCacheKey(const MapOptions &options) const;
+    std::string terrainCacheKey(const MapOptions &options) const;
 
     // North-west, north-east, south-west, south-east.
     std::array<MapTileCoord, 4> children() const;

@@ -175,13 +175,7 @@ void MapTileMesh::rebuildVertices() {
 }
 
 void MapTileMesh::releaseTexture() {
-    if (!texture_)
-        return;
-    const int count = texture_->refCount();
-    texture_->setRefCount(count - 1);
-    if (count == 1)
-        texture_->releaseGPUTexture();
-    texture_.reset();
+    Texture::releaseShare(texture_);
 }
 
 void MapTileMesh::setTexture(std::shared_ptr<Texture> texture) {

@@ -60,7 +60,13 @@ TEST(MapCameraModeTest, ButtonsFollowTheSelectionHeightAndTilt) {
     EXPECT_FALSE(MapScreenState::make(Mode::tracking, true, NEAR, 30).focusEnabled);
 
     auto augmented = MapScreenState::make(Mode::AR, true, NEAR, 30);
-    EXPECT_FALSE(augmented.followVisible || augmented.focusVisible || augmented.chromeVisible);
+    EXPECT_FALSE(augmented.followVisible || augmented.focusVisible || augmented.chromeVisible ||
+                 augmented.arButtonVisible);
+    // Choosing the area leaves only the globe and the selection screen.
+    auto choosing = MapScreenState::make(Mode::ARPointSelection, false, NEAR, 0);
+    EXPECT_FALSE(choosing.chromeVisible || choosing.arButtonVisible);
+    EXPECT_TRUE(MapScreenState::make(Mode::orbit, false, NEAR, 0).arButtonVisible);
+    EXPECT_FALSE(selected.arButtonVisible);
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 // folder's expected.png. On a mismatch it writes actual.png and diff.png beside them.
 // `--update` (or QZ_UPDATE_RENDER_TESTS=1) writes expected.png instead.
 
+#include "AR/ARManager.h"
+#include "AR/ARMapTileMesh.h"
 #include "AircraftScene.h"
 #include "Map.h"
 #include "Math/Constants.h"
+#include "Platform/ARSession/SimulatedARSession.h"
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/GPU/GPUTexture.h"
 #include "Platform/Image/ImageDecoder.h"
 #include "Platform/Image/ImageEncoder.h"
@@ -32,6 +36,8 @@
 #include "Platform/Bundle.h"
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,8 +101,8 @@ std::vector<qz::LatLon> coordinatesOf(const json &mesh) {
     return points;
 }
 
-std::shared_ptr<qz::Mesh> polylineOf(qz::Map &map, const json &mesh) {
-    auto polyline = std::make_shared<qz::Polyline>(map, *map.projection(), false);
+std::shared_ptr<qz::Mesh> polylineOf(qz::Map &map, const json &mesh, const qz::Projection &projection) {
+    auto polyline = std::make_shared<qz::Polyline>(map, projection, false);
     auto points = coordinatesOf(mesh);
     std::vector<qz::Color> colors;
     // A colour per point, or one for all.
@@ -207,7 +213,7 @@ bool addMeshes(qz::Map &map, const json &scene, const fs::path &imageFolder, con
             sprite->setCullingDisabled(true);
             map.addPersistentMesh(id, sprite);
         } else if (type == "polyline") {
-            map.addPersistentMesh(id, polylineOf(map, mesh));
+            map.addPersistentMesh(id, polylineOf(map, mesh, *map.projection()));
         } else if (type == "polygon") {
             map.addPersistentMesh(id, polygonOf(map, mesh));
         } else if (type == "borders" || type == "airportPlan") {
@@ -246,6 +252,40 @@ std::optional<std::unique_ptr<qz::AircraftScene>> addAircraft(qz::Map &map, cons
     }
     map.setHideUnselectedMarkers(scene.value("hideUnselectedMarkers", false));
     return aircraft;
+}
+
+// Augmented reality over the scene's map: {"lat", "lon" (the table's centre), "steps" (frames of
+// the simulated camera before the snapshot), "flightPath" (a polyline as in "meshes", laid on the
+// table)}. With tiles, waits for the table's imagery.
+std::optional<qz::Image> snapshotAR(qz::MapSnapshotter &snapshotter, const json &ar, bool tiles) {
+    qz::Map &map = snapshotter.map();
+    // A globe frame first: the aircraft move with its scene state.
+    snapshotter.snapshot(1);
+    qz::SimulatedARSession::Options options;
+    options.manualStepping = true;
+    auto session = std::make_shared<qz::SimulatedARSession>(options);
+    map.startAR(qz::LatLon(ar.at("lat").get<double>(), ar.at("lon").get<double>()), session);
+    qz::ARManager *manager = map.arManager();
+    if (!manager) {
+        std::cerr << "render test: augmented reality did not start\n";
+        return std::nullopt;
+    }
+    for (int i = 0, steps = ar.value("steps", 60); i < steps; ++i) {
+        session->step();
+        map.update(1.0 / 30);
+    }
+    if (ar.contains("flightPath"))
+        map.addPersistentMesh("flightPath", polylineOf(map, ar["flightPath"], manager->projection()));
+    qz::MainQueue &mainQueue = qz::MainQueue::shared();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto loading = [manager] {
+        return std::any_of(manager->mapTiles().begin(), manager->mapTiles().end(),
+                           [](const auto &tile) { return tile->isFetchingRasterTileImagery(); });
+    };
+    while (tiles && loading() && std::chrono::steady_clock::now() < deadline)
+        if (mainQueue.waitForWork(std::chrono::milliseconds(50)))
+            mainQueue.drain();
+    return snapshotter.snapshot(1);
 }
 
 } // namespace
@@ -330,9 +370,11 @@ int main(int argc, char **argv) {
             std::cerr << "render test: the user's location did not show\n";
             return 1;
         }
-        auto actual = tiles ? snapshotter->snapshotWhenTilesSettle(scene->value("frames", 2), 60)
-                            : snapshotter->snapshot(scene->value("frames", 2));
-        if (tiles && !snapshotter->statistics().tilesSettled) {
+        const bool ar = scene->contains("ar");
+        auto actual = ar      ? snapshotAR(*snapshotter, (*scene)["ar"], tiles)
+                      : tiles ? snapshotter->snapshotWhenTilesSettle(scene->value("frames", 2), 60)
+                              : snapshotter->snapshot(scene->value("frames", 2));
+        if (tiles && !ar && !snapshotter->statistics().tilesSettled) {
             std::cerr << "render test: the tiles did not finish loading\n";
             return 1;
         }

@@ -140,6 +140,19 @@ TEST(TransformTest, SetMatrixOverridesUntilTheNextChange) {
     EXPECT_PRED_FORMAT2(test::exact, t.matrix(), Matrix4::fromTranslation({0, 0, 1}));
 }
 
+// A matrix put in place of the transform's own (an aircraft moved onto the AR table) lights its
+// model with its own normals, not those of the matrix before.
+TEST(TransformTest, SetMatrixAlsoReplacesTheNormalMatrix) {
+    Transform t;
+    t.setScale({1, 2, 4});
+    EXPECT_PRED_FORMAT2(test::approx, t.normalMatrix(), Matrix3(Matrix4::fromScale({1, 0.5, 0.25})));
+    t.setMatrix(Matrix4::fromQuaternion(Quaternion::fromAxisAngle({0, 1, 0, 0.7})) *
+                Matrix4::fromScale({3, 3, 3}));
+    EXPECT_PRED_FORMAT2(test::approx, t.normalMatrix(),
+                        Matrix3(Matrix4::fromQuaternion(Quaternion::fromAxisAngle({0, 1, 0, 0.7}))) *
+                            (1.0 / 3));
+}
+
 TEST(TransformTest, LookAtProducesTheViewMatrix) {
     const Vector3 eye(10, 5, 3), at(1, 2, -4), up(0, 1, 0);
     Transform t;

@@ -1,5 +1,6 @@
 #include "Platform/QZMapView.h"
 
+#include "AR/ScriptedARSession.h"
 #include "Camera/MapCamera.h"
 #include "Camera/MapCameraAnimation.h"
 #include "Camera/PanGestureHandler.h"
@@ -362,9 +363,11 @@ TEST_F(QZMapViewTest, PublicStatePassesThroughToTheMap) {
     mapView->setGestureInertiaEnabled(false);
     EXPECT_TRUE(mapView->panGestureHandler().inertiaEnabled()) << "the handlers keep their own switch";
 
-    mapView->startAR(LatLon(10, 20));
-    EXPECT_FALSE(mapView->arActive());
+    mapView->startAR(LatLon(10, 20), std::make_shared<ScriptedARSession>());
+    EXPECT_TRUE(mapView->arActive());
+    EXPECT_NE(mapView->arManager(), nullptr);
     mapView->stopAR();
+    EXPECT_FALSE(mapView->arActive());
 
     mapView->addPersistentMesh("extra",
                                std::make_shared<SphereMesh>(mapView->map(), Vector3::zero(), 10, 4, 3));
