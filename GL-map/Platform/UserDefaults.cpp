@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/JSONValue.h"
 #include "Support/Log.h"
 
 #include <cctype>
@@ -120,28 +121,14 @@ Json salvage(const std::string &text) {
         failedAt = std::min<std::size_t>(error.byte, text.size());
     }
     std::vector<std::string> cuts;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (std::size_t i = 0; i < failedAt; ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if ((c == '}' || c == ']') && --depth == 0) {
-            cuts.push_back(text.substr(0, i + 1));
-        } else if (c == ',' && depth == 1) {
-            cuts.push_back(text.substr(0, i) + "}");
-        }
-    }
+    forEachJSONStructuralCharacter(std::string_view(text).substr(0, failedAt),
+                                   [&](std::size_t i, char c, int depth) {
+                                       if ((c == '}' || c == ']') && depth == 0)
+                                           cuts.push_back(text.substr(0, i + 1));
+                                       else if (c == ',' && depth == 1)
+                                           cuts.push_back(text.substr(0, i) + "}");
+                                       return true;
+                                   });
     for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
         Json json = Json::parse(*cut, nullptr, false);
         if (json.is_object())
