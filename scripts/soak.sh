@@ -122,7 +122,7 @@ fly() {
 fly >"$out/flight.log" 2>&1 &
 pids+=($!)
 
-echo "seconds,rss_kb,fds,threads,frames,frame_mean_ms,frame_max_ms" >"$out/samples.csv"
+echo "seconds,rss_kb,fds,threads,cpu_s,frames,frame_mean_ms,frame_max_ms" >"$out/samples.csv"
 start=$(date +%s)
 status=alive
 while :; do
@@ -136,10 +136,12 @@ while :; do
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$app/status")
   threads=$(awk '/^Threads/ {print $2}' "/proc/$app/status")
   fds=$(find "/proc/$app/fd" -mindepth 1 -maxdepth 1 | wc -l)
+  # User and system time: on a shared machine the wall time per frame follows the others' load.
+  cpu=$(awk -v hz="$(getconf CLK_TCK)" '{sub(/^.*\) /, ""); print ($12 + $13) / hz}' "/proc/$app/stat")
   # A line older than two periods means the program has stopped drawing.
   frame=$(tail -1 "$out/frames.log" 2>/dev/null |
     awk -v now="$(date +%s)" '$1 >= now - 20 {print $2 "," $3 "," $4}')
-  echo "$now,$rss,$fds,$threads,${frame:-0,,}" >>"$out/samples.csv"
+  echo "$now,$rss,$fds,$threads,$cpu,${frame:-0,,}" >>"$out/samples.csv"
   if [ $(((now + 5) / 600)) -gt "${shots:-0}" ]; then
     shots=$(((now + 5) / 600))
     import -window root "$out/screen-$shots.png" 2>/dev/null || true

@@ -140,19 +140,29 @@ def main():
     fds = [float(r["fds"]) for r in rows]
     mean = [number(r, "frame_mean_ms") for r in rows]
     worst = [number(r, "frame_max_ms") for r in rows]
+    # CPU time per frame, where the run sampled it: unlike the wall time it barely moves with the
+    # load of other programs on a shared machine.
+    cpu_per_frame = [None] * len(rows)
+    if rows and "cpu_s" in rows[0]:
+        for i in range(1, len(rows)):
+            frames_drawn, used = number(rows[i], "frames"), number(rows[i], "cpu_s")
+            previous = number(rows[i - 1], "cpu_s")
+            if frames_drawn and used is not None and previous is not None:
+                cpu_per_frame[i] = (used - previous) * 1000 / frames_drawn
     duration = times[-1] if times else 0
     warmup = min(600.0, duration / 4)
 
     canvas = Canvas(960, 780)
     panel(canvas, 30, 200, "RESIDENT MEMORY MB", times, [((0, 90, 200), rss)], warmup)
-    panel(canvas, 290, 200, "FRAME TIME MS (MEAN BLUE, MAX RED)", times,
-          [((220, 40, 40), worst), ((0, 90, 200), mean)], warmup)
+    panel(canvas, 290, 200, "FRAME TIME MS (MEAN BLUE, MAX RED, CPU GREEN)", times,
+          [((220, 40, 40), worst), ((0, 90, 200), mean), ((0, 140, 60), cpu_per_frame)], warmup)
     panel(canvas, 550, 200, "OPEN FILE DESCRIPTORS", times, [((0, 140, 60), fds)], warmup)
     canvas.png(args.png)
 
     late = [(t, m) for t, m in zip(times, rss) if t >= warmup]
     slope = slope_per_10min([t for t, _ in late], [m for _, m in late])
-    frames = [m for t, m in zip(times, mean) if t >= warmup and m is not None]
+    steady = cpu_per_frame if any(c is not None for c in cpu_per_frame) else mean
+    frames = [m for t, m in zip(times, steady) if t >= warmup and m is not None]
     half = len(frames) // 2
     early_ms = statistics.median(frames[:half]) if half else None
     late_ms = statistics.median(frames[half:]) if half else None
@@ -180,7 +190,10 @@ def main():
         print(f"rss_mb start {rss[0]:.1f}  after_warmup {late[0][1] if late else 0:.1f}  end {rss[-1]:.1f}  "
               f"max {max(rss):.1f}  slope_after_warmup_mb_per_10min {slope:.3f}")
     if frames:
-        print(f"frame_mean_ms median {statistics.median(frames):.1f}  min {min(frames):.1f}  max {max(frames):.1f}  "
+        wall = [m for t, m in zip(times, mean) if t >= warmup and m is not None]
+        print(f"frame_wall_ms median {statistics.median(wall):.1f}  min {min(wall):.1f}  max {max(wall):.1f}")
+        print(f"steadiness on {'cpu_ms_per_frame' if steady is cpu_per_frame else 'frame_wall_ms'}: "
+              f"median {statistics.median(frames):.1f}  min {min(frames):.1f}  max {max(frames):.1f}  "
               f"late/early {drift:.2f}  worst_frame_ms {max(w for w in worst if w is not None):.0f}")
     if late_fds:
         print(f"fds after_warmup min {min(late_fds):.0f} max {max(late_fds):.0f} end {fds[-1]:.0f}")
