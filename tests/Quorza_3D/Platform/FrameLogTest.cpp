@@ -44,7 +44,7 @@ TEST(FrameLogTest, APathThatDoesNotOpenTurnsItOff) {
     QTemporaryDir directory;
     const std::filesystem::path file = directory.path().toStdString() + "/file";
     std::ofstream(file) << "not a folder";
-    for (const std::string path : {std::string(), (file / "frames.log").string()}) {
+    for (const std::string &path : {std::string(), (file / "frames.log").string()}) {
         FrameLog log(path);
         EXPECT_FALSE(log.enabled());
         log.frame();
