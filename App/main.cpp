@@ -2,6 +2,7 @@
 #include "Platform/ARSetting.h"
 #include "Platform/CommandLine.h"
 #include "Platform/FlightDataEndpoint.h"
+#include "Platform/GPU/ShaderDiskCache.h"
 #include "Platform/HeadlessSession.h"
 #include "Platform/LaunchServices.h"
 #include "Platform/LocationSetting.h"
@@ -45,6 +46,10 @@ int main(int argc, char **argv) {
     }
 
     std::string message;
+    qz::disableShaderDiskCacheWhenDiskIsFull(message);
+    if (!message.empty())
+        std::cerr << "quorza3d: " << message << "\n";
+    message.clear();
     auto defaults = std::make_shared<qz::UserDefaults>(
         qz::UserDefaults::standardFilePath(quorza::TileEndpoints::APPLICATION_NAME));
     const auto crashReports = quorza::LaunchServices::start(*defaults, std::cerr);

@@ -184,11 +184,17 @@ constexpr std::string_view FILES_HELP =
     "      satelliteTileMBTiles, terrainTileMBTiles, flightDataEndpoint,\n"
     "      speedUnit (0 knots, 1 mph, 2 km/h),\n"
     "      altitudeUnit (0 feet, 1 metres), analyticsEnabled (true keeps a usage log),\n"
-    "      ARCamera, ARMarkerSize (mm), ARCalibrationFile\n"
+    "      ARCamera, ARMarkerSize (mm), ARCalibrationFile,\n"
+    "      FixedLocation (\"LAT,LON\": the user's location without --location)\n"
     "  $XDG_CACHE_HOME/quorza3d/                tiles kept between runs\n"
     "  $XDG_STATE_HOME/quorza3d/crashes/        crash reports, named on the next start\n"
     "  $XDG_STATE_HOME/quorza3d/analytics.jsonl the usage log; never sent anywhere\n"
-    "Without the variables: ~/.config, ~/.cache and ~/.local/state.\n";
+    "Without the variables: ~/.config, ~/.cache and ~/.local/state.\n"
+    "\nEnvironment:\n"
+    "  QZ_RESOURCE_PATH   folders searched first for resources (colon-separated)\n"
+    "  QZ_DATA_CACHE      the built-in stand-in's source data (default: the installed copy)\n"
+    "  QZ_FRAME_LOG       a file that gets frame times every 10 s (frames, mean and max ms)\n"
+    "  MESA_SHADER_CACHE_DISABLE  set: the shader cache stays as set (it is turned off on a full disk)\n";
 } // namespace
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string> &arguments, std::string &error) {

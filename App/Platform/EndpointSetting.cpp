@@ -9,9 +9,8 @@ std::string chosenSetting(const std::optional<std::string> &commandLineValue,
                           const qz::UserDefaults &defaults, const char *key) {
     if (commandLineValue)
         return *commandLineValue;
-    const auto value = defaults.objectForKey(key);
-    const std::string *text = value ? std::get_if<std::string>(&*value) : nullptr;
-    return text ? *text : std::string();
+    // A number comes as its text, so that the check of the address names it.
+    return defaults.stringForKey(key).value_or(std::string());
 }
 
 void dropUnlessWebAddress(std::string &endpoint, const char *key, const char *consequence,

@@ -261,6 +261,7 @@ void MapWidget::paintGL() {
         mapView_->update();
     mapView_->draw();
     painting_ = false;
+    frameLog_.frame();
 }
 
 bool MapWidget::event(QEvent *event) {

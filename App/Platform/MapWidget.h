@@ -2,6 +2,7 @@
 
 #include "Camera/MapCameraState.h"
 #include "MapOptions.h"
+#include "Platform/FrameLog.h"
 #include "Platform/WheelZoom.h"
 
 #include <QElapsedTimer>
@@ -102,6 +103,7 @@ private:
     std::optional<qz::MapCameraState> savedCamera_;
     double savedHeading_ = 0;
     bool painting_ = false;
+    FrameLog frameLog_ = FrameLog::fromEnvironment();
     bool failed_ = false;
     QLabel *failureLabel_ = nullptr;
     int ticksWithoutContext_ = 0;

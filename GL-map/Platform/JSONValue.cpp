@@ -45,9 +45,20 @@ std::optional<JSONReference> JSONMember(const nlohmann::json &object, const std:
 }
 
 bool JSONNestsDeeperThan(std::string_view text, int maxDepth) {
+    bool deeper = false;
+    forEachJSONStructuralCharacter(text, [&](std::size_t, char, int depth) {
+        deeper = depth > maxDepth;
+        return !deeper;
+    });
+    return deeper;
+}
+
+void forEachJSONStructuralCharacter(std::string_view text,
+                                    const std::function<bool(std::size_t index, char c, int depth)> &visit) {
     int depth = 0;
     bool inString = false, escaped = false;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (inString) {
             if (escaped)
                 escaped = false;
@@ -55,16 +66,21 @@ bool JSONNestsDeeperThan(std::string_view text, int maxDepth) {
                 escaped = true;
             else if (c == '"')
                 inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
+            continue;
         }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c == '[' || c == '{')
+            ++depth;
+        else if (c == ']' || c == '}')
+            --depth;
+        else if (c != ',')
+            continue;
+        if (!visit(i, c, depth))
+            return;
     }
-    return false;
 }
 
 } // namespace qz

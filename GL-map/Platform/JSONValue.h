@@ -29,6 +29,10 @@ std::optional<JSONReference> JSONMember(const nlohmann::json &object, const std:
 // Whether the text's arrays and objects nest deeper than `maxDepth`: checked before parsing
 // outside input, so that a hostile document cannot choose how deep the parser goes.
 bool JSONNestsDeeperThan(std::string_view text, int maxDepth);
+// Walks the text's brackets and commas outside strings, each with its index and the nesting depth
+// after it, until `visit` returns false.
+void forEachJSONStructuralCharacter(std::string_view text,
+                                    const std::function<bool(std::size_t index, char c, int depth)> &visit);
 
 namespace detail {
 template <typename T>

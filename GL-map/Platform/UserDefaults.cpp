@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/JSONValue.h"
 #include "Support/Log.h"
 
 #include <cctype>
@@ -60,6 +61,9 @@ std::optional<UserDefaults::Value> fromJson(const Json &json) {
     }
 }
 
+// A file bigger than this is no settings file (a mistaken path, a device).
+constexpr std::uintmax_t MAX_FILE_BYTES = 1 << 20;
+
 std::optional<double> parseNumber(const std::string &text) {
     char *end = nullptr;
     errno = 0;
@@ -67,6 +71,84 @@ std::optional<double> parseNumber(const std::string &text) {
     if (end == text.c_str() || errno == ERANGE)
         return std::nullopt;
     return number;
+}
+
+std::string lowercase(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whether a stored value means a Boolean or a number; text that means neither reads as the default.
+bool readsAsBool(const UserDefaults::Value &value) {
+    const auto *text = std::get_if<std::string>(&value);
+    if (!text)
+        return true;
+    const std::string lower = lowercase(*text);
+    return lower == "true" || lower == "yes" || lower == "false" || lower == "no" || parseNumber(*text);
+}
+
+bool readsAsNumber(const UserDefaults::Value &value) {
+    const auto *text = std::get_if<std::string>(&value);
+    return !text || parseNumber(*text);
+}
+
+double toDouble(const UserDefaults::Value &value) {
+    if (auto *text = std::get_if<std::string>(&value))
+        return parseNumber(*text).value_or(0.0);
+    return std::visit(
+        [](const auto &v) -> double {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                return 0.0;
+            else
+                return static_cast<double>(v);
+        },
+        value);
+}
+
+bool readsAsAnything(const UserDefaults::Value &) {
+    return true;
+}
+
+// The members of a torn or damaged object that come whole before the damage: the text is cut
+// after the object's end or at a comma between its members, before the point where parsing
+// failed, the longest cut that parses winning.
+Json salvage(const std::string &text) {
+    std::size_t failedAt = text.size();
+    try {
+        [[maybe_unused]] const Json whole = Json::parse(text);
+    } catch (const Json::parse_error &error) {
+        failedAt = std::min<std::size_t>(error.byte, text.size());
+    }
+    std::vector<std::string> cuts;
+    forEachJSONStructuralCharacter(std::string_view(text).substr(0, failedAt),
+                                   [&](std::size_t i, char c, int depth) {
+                                       if ((c == '}' || c == ']') && depth == 0)
+                                           cuts.push_back(text.substr(0, i + 1));
+                                       else if (c == ',' && depth == 1)
+                                           cuts.push_back(text.substr(0, i) + "}");
+                                       return true;
+                                   });
+    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+        Json json = Json::parse(*cut, nullptr, false);
+        if (json.is_object())
+            return json;
+    }
+    return Json::object();
+}
+
+// The file's text; none when it cannot be read or is too big to be a settings file.
+std::optional<std::string> readSettingsFile(const std::filesystem::path &path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > MAX_FILE_BYTES)
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    if (!file)
+        return std::nullopt;
+    return contents.str();
 }
 
 bool writeAll(int fd, const std::string &contents) {
@@ -120,43 +202,65 @@ UserDefaults::UserDefaults(std::filesystem::path filePath)
 UserDefaults::~UserDefaults() = default;
 
 void UserDefaults::load() {
-    std::ifstream file(filePath_, std::ios::binary);
-    if (!file)
+    std::error_code error;
+    if (!std::filesystem::exists(filePath_, error))
         return;
-    std::stringstream contents;
-    contents << file.rdbuf();
-    file.close();
-    Json json = Json::parse(contents.str(), nullptr, false);
+    const auto text = readSettingsFile(filePath_);
+    Json json = text ? Json::parse(*text, nullptr, false) : Json();
     if (json.is_object()) {
         domains_->persistent = std::move(json);
+        reportValuesOfNoType();
         return;
     }
+    // Settings read whole before the damage are kept; the damaged file stays for a look.
+    domains_->persistent = text ? salvage(*text) : Json::object();
     std::filesystem::path aside = filePath_;
     aside += ".corrupt";
-    std::error_code error;
     std::filesystem::rename(filePath_, aside, error);
-    qzLog("UserDefaults: " + filePath_.string() + " is not a settings file; using defaults, kept it as " +
-          aside.filename().string());
+    const std::size_t kept = domains_->persistent.size();
+    qzLog("UserDefaults: " + filePath_.string() +
+          (kept ? " is damaged; kept the " + std::to_string(kept) +
+                      " settings before the damage, the rest read as defaults"
+                : " is not a settings file; using defaults") +
+          "; the file is kept as " + aside.filename().string());
+    if (kept)
+        save();
 }
 
-std::optional<UserDefaults::Value> UserDefaults::objectForKey(std::string_view key) const {
+// Values that are no Boolean, number or text read as their defaults; they stay in the file.
+void UserDefaults::reportValuesOfNoType() const {
+    std::string keys;
+    for (const auto &[key, value] : domains_->persistent.items())
+        if (!fromJson(value))
+            keys += (keys.empty() ? "" : ", ") + key;
+    if (!keys.empty())
+        qzLog("UserDefaults: " + filePath_.string() + ": " + keys +
+              " hold no setting's type and read as their defaults");
+}
+
+std::optional<UserDefaults::Value> UserDefaults::firstValue(std::string_view key,
+                                                            bool (*readable)(const Value &)) const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Json *domain : {&domains_->volatileValues, &domains_->persistent, &domains_->registered}) {
         auto found = domain->find(key);
-        if (found != domain->end())
-            return fromJson(*found);
+        if (found == domain->end())
+            continue;
+        if (auto value = fromJson(*found); value && readable(*value))
+            return value;
     }
     return std::nullopt;
 }
 
+std::optional<UserDefaults::Value> UserDefaults::objectForKey(std::string_view key) const {
+    return firstValue(key, readsAsAnything);
+}
+
 bool UserDefaults::boolForKey(std::string_view key) const {
-    auto value = objectForKey(key);
+    auto value = firstValue(key, readsAsBool);
     if (!value)
         return false;
     if (auto *text = std::get_if<std::string>(&*value)) {
-        std::string lower = *text;
-        for (char &c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string lower = lowercase(*text);
         if (lower == "true" || lower == "yes")
             return true;
         auto number = parseNumber(*text);
@@ -173,29 +277,18 @@ bool UserDefaults::boolForKey(std::string_view key) const {
 }
 
 std::int64_t UserDefaults::integerForKey(std::string_view key) const {
-    auto value = objectForKey(key);
+    auto value = firstValue(key, readsAsNumber);
     if (!value)
         return 0;
     // Integers are read as they are: through a double, large ones would lose digits.
     if (auto *integer = std::get_if<std::int64_t>(&*value))
         return *integer;
-    return static_cast<std::int64_t>(doubleForKey(key));
+    return static_cast<std::int64_t>(toDouble(*value));
 }
 
 double UserDefaults::doubleForKey(std::string_view key) const {
-    auto value = objectForKey(key);
-    if (!value)
-        return 0.0;
-    if (auto *text = std::get_if<std::string>(&*value))
-        return parseNumber(*text).value_or(0.0);
-    return std::visit(
-        [](const auto &v) -> double {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-                return 0.0;
-            else
-                return static_cast<double>(v);
-        },
-        *value);
+    auto value = firstValue(key, readsAsNumber);
+    return value ? toDouble(*value) : 0.0;
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
@@ -263,8 +356,14 @@ void UserDefaults::removeVolatileValue(std::string_view key) {
 
 // Called with the mutex held, so that writes reach the file in the order they were made.
 void UserDefaults::save() {
-    if (!writeAtomically(filePath_, domains_->persistent.dump(2) + "\n"))
-        qzLog("UserDefaults: could not write " + filePath_.string() + ": " + std::strerror(errno));
+    if (writeAtomically(filePath_, domains_->persistent.dump(2) + "\n")) {
+        saveFailing_ = false;
+    } else if (!saveFailing_) {
+        // Said once until a write succeeds again: a full disk fails every change.
+        saveFailing_ = true;
+        qzLog("UserDefaults: could not write " + filePath_.string() + ": " + std::strerror(errno) +
+              "; changes last until the program quits");
+    }
 }
 
 } // namespace qz

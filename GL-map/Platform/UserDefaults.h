@@ -17,7 +17,8 @@ namespace qz {
 // values set and stored in the file, the registered defaults. Every method is thread-safe.
 //
 // The file is one JSON object, rewritten atomically on every change. A file that does not parse
-// reads as empty and is kept beside it with a ".corrupt" suffix.
+// keeps the settings that come whole before the damage, the rest reading as defaults, and is
+// kept beside it with a ".corrupt" suffix.
 class UserDefaults {
 public:
     using Value = std::variant<bool, std::int64_t, double, std::string>;
@@ -35,7 +36,8 @@ public:
     const std::filesystem::path &filePath() const { return filePath_; }
 
     // Values of another type are converted as far as they sensibly can be (1 and "true" read as
-    // true, "12" as 12); missing or unconvertible values read as false, 0, 0.0 or nothing.
+    // true, "12" as 12); an unconvertible value (a list, "miles" as a number) reads as the next
+    // layer's value, and a missing one as false, 0, 0.0 or nothing.
     bool boolForKey(std::string_view key) const;
     std::int64_t integerForKey(std::string_view key) const;
     double doubleForKey(std::string_view key) const;
@@ -58,12 +60,16 @@ private:
     struct Domains;
 
     void load();
+    void reportValuesOfNoType() const;
+    // The first value for the key, volatile to registered, that `readable` accepts.
+    std::optional<Value> firstValue(std::string_view key, bool (*readable)(const Value &)) const;
     void set(Value value, std::string_view key);
     void save();
 
     std::filesystem::path filePath_;
     mutable std::mutex mutex_;
     std::unique_ptr<Domains> domains_;
+    bool saveFailing_ = false;
 };
 
 } // namespace qz

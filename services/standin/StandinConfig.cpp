@@ -1,5 +1,7 @@
 #include "StandinConfig.h"
 
+#include "Platform/Bundle.h"
+
 #include <cstdlib>
 
 namespace qz {
@@ -35,7 +37,15 @@ std::filesystem::path StandinConfig::airportZonesPath() const {
 std::filesystem::path StandinConfig::defaultDataDirectory() {
     // scripts/fetch-data.sh fills $QZ_DATA_CACHE when it is set.
     const char *fetched = std::getenv("QZ_DATA_CACHE");
-    return fetched && *fetched ? std::filesystem::path(fetched) : std::filesystem::path(QZ_DATA_CACHE_DIR);
+    if (fetched && *fetched)
+        return fetched;
+    // An installed program carries the data in its bundle; a build tree reads the fetched cache.
+    for (const auto &folder : Bundle::main().searchPath()) {
+        std::error_code error;
+        if (std::filesystem::is_directory(folder / INSTALLED_DATA_FOLDER, error))
+            return folder / INSTALLED_DATA_FOLDER;
+    }
+    return QZ_DATA_CACHE_DIR;
 }
 
 std::filesystem::path StandinConfig::defaultCacheDirectory() {

@@ -46,8 +46,10 @@ struct StandinConfig {
     // "IATA,Zone" lines made from the airport list at build time.
     std::filesystem::path airportZonesPath() const;
 
-    // $QZ_DATA_CACHE, else the build tree's data cache.
+    // $QZ_DATA_CACHE, else the installed copy in the program's bundle, else the build tree's data cache.
     static std::filesystem::path defaultDataDirectory();
+    // The bundle folder an installed program keeps the data in, laid out as the data cache.
+    static constexpr const char *INSTALLED_DATA_FOLDER = "standin-data";
     // $XDG_CACHE_HOME/quorza3d/standin, else ~/.cache/quorza3d/standin.
     static std::filesystem::path defaultCacheDirectory();
 };

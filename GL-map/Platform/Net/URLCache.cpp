@@ -112,14 +112,18 @@ private:
 class URLCache::Database {
 public:
     explicit Database(std::filesystem::path file) : file_(std::move(file)) {
-        if (open())
+        const int result = open();
+        if (result == SQLITE_OK)
             return;
+        // Only damage moves the file aside: a full disk or a read-only folder leaves it for later runs.
         std::error_code error;
-        if (std::filesystem::exists(file_, error))
+        const auto status = std::filesystem::status(file_, error);
+        if (isDamage(result) ||
+            (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)))
             recover("cannot be read");
         else
-            qzLog("URLCache: cannot make a disk cache at " + file_.string() +
-                  "; keeping responses in memory only");
+            qzLog("URLCache: cannot use a disk cache at " + file_.string() + " (" + sqlite3_errstr(result) +
+                  "); keeping responses in memory only");
     }
     ~Database() { close(); }
 
@@ -216,13 +220,14 @@ public:
     }
 
 private:
-    bool open() {
+    // SQLITE_OK, or why the file cannot serve as the disk tier.
+    int open() {
         std::error_code error;
         std::filesystem::create_directories(file_.parent_path(), error);
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-        if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        if (int result = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr); result != SQLITE_OK) {
             close();
-            return false;
+            return result;
         }
         sqlite3_busy_timeout(db_, 2000);
         // Garbage in the file shows here: the first statements read its header.
@@ -233,19 +238,21 @@ private:
             " status INTEGER NOT NULL, headers TEXT NOT NULL, body BLOB NOT NULL,"
             " stored_at INTEGER NOT NULL, size INTEGER NOT NULL, accessed INTEGER NOT NULL);"
             "CREATE INDEX IF NOT EXISTS responses_by_access ON responses (accessed);";
-        if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (int result = sqlite3_exec(db_, schema, nullptr, nullptr, nullptr); result != SQLITE_OK) {
             close();
-            return false;
+            return result;
         }
         Statement totals(db_, "SELECT COALESCE(SUM(size), 0), COALESCE(MAX(accessed), 0) FROM responses");
         if (!totals.step()) {
             close();
-            return false;
+            return totals.result();
         }
         usage_ = static_cast<std::size_t>(totals.integer(0));
         clock_ = totals.integer(1);
-        return true;
+        return SQLITE_OK;
     }
+
+    static bool isDamage(int result) { return result == SQLITE_CORRUPT || result == SQLITE_NOTADB; }
 
     void close() {
         sqlite3_close_v2(db_);
@@ -266,7 +273,7 @@ private:
         }
         usage_ = 0;
         clock_ = 0;
-        bool reopened = open();
+        bool reopened = open() == SQLITE_OK;
         qzLog("URLCache: disk cache " + file_.string() + " " + reason + "; moved aside as .corrupt and " +
               (reopened ? "started anew" : "keeping responses in memory only"));
     }
@@ -276,7 +283,7 @@ private:
     bool check(int result) {
         if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE)
             return true;
-        if (result == SQLITE_CORRUPT || result == SQLITE_NOTADB) {
+        if (isDamage(result)) {
             recover("is damaged");
         } else if (!reportedFailure_) {
             reportedFailure_ = true;

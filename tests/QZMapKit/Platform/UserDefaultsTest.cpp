@@ -95,6 +95,64 @@ TEST_F(UserDefaultsTest, ACorruptFileReadsAsDefaultsAndIsKeptAside) {
     }
 }
 
+// A file torn by a crash or another writer keeps the settings that come whole before the tear.
+TEST_F(UserDefaultsTest, ADamagedFileKeepsTheSettingsBeforeTheDamage) {
+    struct Case {
+        std::string text;
+        std::int64_t altitudeUnit;
+    };
+    const Case cases[] = {
+        {R"({"speedUnit": 2, "altitudeUnit": 1, "satelliteTileEndp)", 1},
+        {R"({"speedUnit": 2, "x": "a,\"b,", "nested": {"c": [1, 2], "d": 3}, "altitudeUnit": 1, "e": tr)", 1},
+        {std::string(R"({"speedUnit": 2, "altitudeUnit": 1})") + "\xff\xfe garbage", 1},
+        {R"({"speedUnit": 2, "altitudeUnit": 1)", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << c.text;
+        {
+            UserDefaults defaults(file);
+            defaults.registerDefaults(
+                {{"altitudeUnit", std::int64_t(7)}, {"satelliteTileEndpoint", std::string("-")}});
+            EXPECT_EQ(defaults.integerForKey("speedUnit"), 2);
+            EXPECT_EQ(defaults.integerForKey("altitudeUnit"), c.altitudeUnit);
+            EXPECT_EQ(defaults.stringForKey("satelliteTileEndpoint"), "-");
+            EXPECT_EQ(contents(file.string() + ".corrupt"), c.text);
+        }
+        // The kept settings are on disk again, whole.
+        EXPECT_EQ(UserDefaults(file).integerForKey("speedUnit"), 2);
+        EXPECT_TRUE(nlohmann::json::parse(contents(file), nullptr, false).is_object());
+        std::filesystem::remove_all(file.parent_path());
+    }
+}
+
+TEST_F(UserDefaultsTest, StoredValuesOfTheWrongTypeReadAsDefaults) {
+    const std::string text = R"({"speedUnit": [1], "zoom": "far", "tutorial": {"a": 1}, "blocked": "perhaps",
+                                 "launches": null, "altitudeUnit": 1})";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    UserDefaults defaults(file);
+    defaults.registerDefaults({{"speedUnit", std::int64_t(2)},
+                               {"zoom", 1.5},
+                               {"tutorial", true},
+                               {"blocked", true},
+                               {"launches", std::string("4")}});
+    EXPECT_EQ(defaults.integerForKey("speedUnit"), 2);
+    EXPECT_EQ(defaults.doubleForKey("zoom"), 1.5);
+    EXPECT_TRUE(defaults.boolForKey("tutorial"));
+    EXPECT_TRUE(defaults.boolForKey("blocked"));
+    EXPECT_EQ(defaults.integerForKey("launches"), 4);
+    EXPECT_EQ(defaults.stringForKey("zoom"), "far");
+    EXPECT_EQ(defaults.integerForKey("altitudeUnit"), 1);
+    // Nothing is dropped from the file: a later version may read those values.
+    defaults.setInteger(2, "altitudeUnit");
+    const auto stored = nlohmann::json::parse(contents(file));
+    EXPECT_EQ(stored["speedUnit"], nlohmann::json::array({1}));
+    EXPECT_EQ(stored["tutorial"]["a"], 1);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt"));
+}
+
 // A reader must always find a whole file, however often it is rewritten.
 TEST_F(UserDefaultsTest, WritesReplaceTheFileWhole) {
     UserDefaults defaults(file);

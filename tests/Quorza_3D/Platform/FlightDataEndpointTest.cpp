@@ -41,7 +41,7 @@ TEST(FlightDataEndpointTest, TheCommandLineThenTheSettingsThenAStandin) {
          tiles.get(),
          tiles->url(),
          true},
-        {"no text", {}, R"({"flightDataEndpoint":42})", tiles.get(), tiles->url()},
+        {"a number", {}, R"({"flightDataEndpoint":42})", tiles.get(), tiles->url(), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -125,6 +125,7 @@ TEST(TileEndpointsTest, UnusableSettingsLeaveTheStandinInCharge) {
     EXPECT_EQ(endpoints.mapOptions().terrainTileEndpoint, endpoints.standin()->url());
     EXPECT_EQ(endpoints.mapOptions().terrainTileAPIKey, qz::DEFAULT_TERRAIN_KEY);
     EXPECT_NE(message.find("'tiles.example'"), std::string::npos) << message;
+    EXPECT_NE(message.find("satelliteTileEndpoint '42'"), std::string::npos) << message;
     EXPECT_NE(message.find("'/nonexistent/world.mbtiles'"), std::string::npos) << message;
     EXPECT_EQ(endpoints.mapOptions().satelliteTileSourceName, qz::EMBEDDED_STANDIN_SOURCE_NAME);
     EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";

@@ -1,6 +1,7 @@
 #include "Platform/Net/URLCache.h"
 
 #include "Platform/Net/NetTestSupport.h"
+#include "Support/ScratchMount.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -113,6 +114,34 @@ TEST(URLCacheTest, WithoutAUsableDirectoryItKeepsToMemory) {
     cache.storeCachedResponse(response(1), request(1));
     EXPECT_TRUE(has(cache, 1));
     EXPECT_EQ(cache.currentDiskUsage(), 0u);
+}
+
+// A disk that is full or read-only is no damage: the stored entries stay for a later run.
+TEST(URLCacheTest, AFullOrReadOnlyDiskKeepsTheStoredEntries) {
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "read-only disk");
+        test::ScratchMount disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << "no right to mount a scratch disk";
+        const auto folder = disk.path() / "cache";
+        URLCache(0, 1 << 20, folder).storeCachedResponse(response(1), request(1));
+        if (full)
+            disk.fill();
+        else
+            ASSERT_TRUE(disk.setReadOnly(true));
+        {
+            URLCache cache(1 << 20, 1 << 20, folder);
+            cache.storeCachedResponse(response(2), request(2));
+            EXPECT_TRUE(has(cache, 2));
+            EXPECT_FALSE(std::filesystem::exists(folder / "Cache.db.corrupt"));
+        }
+        if (full)
+            disk.empty();
+        else
+            ASSERT_TRUE(disk.setReadOnly(false));
+        URLCache later(0, 1 << 20, folder);
+        EXPECT_TRUE(has(later, 1));
+    }
 }
 
 // A service that moves to another port keeps its entries when requests name a cache key.
