@@ -35,6 +35,8 @@ TEST(CommandLineTest, ParsesKnownOptionsAndRejectsTheRest) {
         {{"--location", "91,0"}, false, false, 0, "LAT,LON in degrees"},
         {{"--location", "47.4"}, false, false, 0, "LAT,LON in degrees"},
         {{"--nmea-log"}, false, false, 0, "--nmea-log needs a file name"},
+        {{"--santa", "sometimes"}, false, false, 0, "--santa needs on, off or auto"},
+        {{"--santa", "on"}, true, false, 3, ""},
         {{"--bogus"}, false, false, 0, "unknown argument '--bogus'"},
     };
     for (const Case &c : cases) {
@@ -74,11 +76,9 @@ TEST(CommandLineTest, TakesTileServicesAndTheSnapshotFile) {
 // The help is made from the options the parser takes, so that neither lists one the other lacks.
 TEST(CommandLineTest, HelpListsEveryOptionTheParserTakesAndTheFiles) {
     const std::string usage = CommandLine::usage();
-    const std::map<std::string, std::string> sampleValues = {{"URL", "https://service.example"},
-                                                             {"FILE", "globe.png"},
-                                                             {"N", "2"},
-                                                             {"KEY", "k3y"},
-                                                             {"LAT,LON", "51.5,-0.1"}};
+    const std::map<std::string, std::string> sampleValues = {
+        {"URL", "https://service.example"}, {"FILE", "globe.png"}, {"N", "2"}, {"KEY", "k3y"},
+        {"LAT,LON", "51.5,-0.1"},           {"MODE", "on"}};
     std::istringstream lines(usage);
     std::vector<std::string> listed;
     for (std::string line; std::getline(lines, line);) {
