@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -39,7 +40,34 @@ LatLon position(const SantaCity &city) {
 }
 
 SantaStop pole(double time) {
-    return {"North Pole", "", SantaRoute::POLE_LATITUDE, 0, time};
+    return {"North Pole", "", SantaRoute::POLE_LATITUDE, 0, time, false};
+}
+
+// Knots from one stop to the next.
+double speedBetween(const SantaStop &from, const SantaStop &to) {
+    const double duration = to.time - from.time;
+    const double distance = position(from).distanceFrom(position(to));
+    return duration > 0 ? distance / duration / KNOT : std::numeric_limits<double>::infinity();
+}
+
+// Keeps every city of the stroke of midnight, and the others that the sleigh reaches from the
+// city before and leaves for the next midnight's city at a plausible speed.
+void leaveOutTheUnreachable(std::vector<SantaStop> &stops) {
+    std::vector<SantaStop> kept;
+    for (auto stop = stops.begin(); stop != stops.end(); ++stop) {
+        if (!stop->atMidnight) {
+            const auto next =
+                std::find_if(stop + 1, stops.end(), [](const SantaStop &s) { return s.atMidnight; });
+            const double limit =
+                std::max(SantaRoute::MAX_SPEED_KNOTS,
+                         kept.empty() || next == stops.end() ? 0 : speedBetween(kept.back(), *next));
+            if ((!kept.empty() && speedBetween(kept.back(), *stop) > SantaRoute::MAX_SPEED_KNOTS) ||
+                (next != stops.end() && speedBetween(*stop, *next) > limit))
+                continue;
+        }
+        kept.push_back(std::move(*stop));
+    }
+    stops = std::move(kept);
 }
 
 // The length of a sweep through the cities from east to west.
@@ -157,10 +185,12 @@ SantaRoute::SantaRoute(std::vector<SantaCity> cities, int year) {
         const double midnight = christmas - offset;
         for (std::size_t i = 0; i < members.size(); ++i)
             stops_.push_back({members[i]->name, members[i]->country, members[i]->latitude,
-                              members[i]->longitude, midnight + (along[i] - anchorAlong) / SLEIGH_SPEED});
+                              members[i]->longitude, midnight + (along[i] - anchorAlong) / SLEIGH_SPEED,
+                              members[i] == anchor});
     }
     std::sort(stops_.begin(), stops_.end(),
               [](const SantaStop &a, const SantaStop &b) { return a.time < b.time; });
+    leaveOutTheUnreachable(stops_);
 
     if (stops_.empty()) {
         stops_ = {pole(christmas - 12 * SECONDS_PER_HOUR), pole(christmas + 12 * SECONDS_PER_HOUR)};
@@ -183,8 +213,10 @@ TrafficPathPoint SantaRoute::at(double time) const {
     const double progress = duration > 0 ? (time - from.time) / duration : 1;
     const LatLon a = position(from), b = position(to);
     const double distance = a.distanceFrom(b);
-    const LatLon here = a.interpolate(b, progress);
-    const double heading = progress < 1 ? here.headingToFaceCoordinate(b) : a.headingToFaceCoordinate(b);
+    // Slow over each city, fastest half way (smoothstep).
+    const double travelled = progress * progress * (3 - 2 * progress);
+    const LatLon here = a.interpolate(b, travelled);
+    const double heading = travelled < 1 ? here.headingToFaceCoordinate(b) : a.headingToFaceCoordinate(b);
 
     // Down to the rooftops at every city, on the ground at the pole, and up in between.
     const double fromAltitude = &from == &stops_.front() ? 0 : STOP_ALTITUDE_FEET;
@@ -197,7 +229,7 @@ TrafficPathPoint SantaRoute::at(double time) const {
     const double minutes = duration / 60;
     const double verticalRate =
         minutes > 0 ? ((toAltitude - fromAltitude) + climb * pi * std::cos(pi * progress)) / minutes : 0;
-    const double speed = duration > 0 ? distance / duration / KNOT : 0;
+    const double speed = duration > 0 ? distance * 6 * progress * (1 - progress) / duration / KNOT : 0;
     return {here.lat(),
             here.lon(),
             std::round(altitude),

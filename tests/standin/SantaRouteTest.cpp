@@ -50,7 +50,7 @@ double distanceTo(const TrafficPathPoint &point, const LatLon &place) {
 TEST_F(SantaRouteTest, PassesTokyoAtItsMidnightAndWaitsAtThePoleOutsideTheNight) {
     const SantaRoute route(*cities_, 2026);
     const TrafficPathPoint tokyo = route.at(TOKYO_MIDNIGHT_MINUS_A_MINUTE);
-    EXPECT_LT(distanceTo(tokyo, TOKYO), 50'000);
+    EXPECT_LT(distanceTo(tokyo, TOKYO), 20'000);
     EXPECT_GT(tokyo.speedKnots, 0);
     EXPECT_GT(tokyo.altitudeFeet, 0);
 
@@ -67,7 +67,7 @@ TEST_F(SantaRouteTest, PassesTokyoAtItsMidnightAndWaitsAtThePoleOutsideTheNight)
 TEST_F(SantaRouteTest, VisitsEachCityNearItsLocalMidnightFromEastToWest) {
     const SantaRoute route(*cities_, 2026);
     const auto &stops = route.stops();
-    ASSERT_GT(stops.size(), 50u);
+    ASSERT_GT(stops.size(), 30u);
     const double christmas = SantaRoute::christmasUTC(2026);
     for (std::size_t i = 1; i + 1 < stops.size(); ++i) {
         const auto city = std::find_if(cities_->begin(), cities_->end(),
@@ -80,7 +80,7 @@ TEST_F(SantaRouteTest, VisitsEachCityNearItsLocalMidnightFromEastToWest) {
     for (double t = route.departure(); t < route.arrival(); t += 300) {
         const TrafficPathPoint point = route.at(t);
         EXPECT_LE(point.altitudeFeet, 25000) << t;
-        EXPECT_LE(point.speedKnots, 5000) << t;
+        EXPECT_LE(point.speedKnots, 6000) << t;
     }
 }
 
