@@ -60,18 +60,6 @@ shows_globe() {
   awk -v s="$stats" 'BEGIN { split(s, v, " "); exit !(v[1] > 0.08 && v[2] > 0.015) }'
 }
 
-# Cells of SIZE x SIZE pixels in which screenshot NAME differs from screenshot BASE, and the centre
-# of the fullest one: "count x y".
-differing_cells() {
-  local name=$1 base=$2 size=$3
-  compare -fuzz 8% "$out/$name.png" "$out/$base.png" -compose src -highlight-color white \
-    -lowlight-color black "$out/$name-difference.png" 2>/dev/null || true
-  # Averaging the blocks leaves one pixel a cell: its grey level is how much of it differs.
-  convert "$out/$name-difference.png" -colorspace gray -filter box -resize "$(awk -v s="$size" 'BEGIN { print 100 / s }')%" txt:- |
-    awk -F'[,:() ]+' -v s="$size" 'NR > 1 && $3 > 0 { cells++; if ($3 > best) { best = $3; x = $1; y = $2 } }
-      END { print cells + 0, x * s + s / 2, y * s + s / 2 }'
-}
-
 shoot() {
   import -window "$window" "$out/$1.png"
 }

@@ -14,9 +14,15 @@ set -euo pipefail
 E2E_SECONDS=400
 source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 
-# The aircraft are what differs from the view without traffic, in cells of 12 x 12 pixels.
+# Cells of 12 x 12 pixels in which a screenshot differs from the view without traffic, and the
+# centre of the fullest one: "count x y". The aircraft are what differs.
 aircraft_cells() {
-  differing_cells "$1" quiet 12
+  compare -fuzz 8% "$out/$1.png" "$out/quiet.png" -compose src -highlight-color white \
+    -lowlight-color black "$out/aircraft.png" 2>/dev/null || true
+  # Averaging 12 x 12 blocks leaves one pixel a cell: its grey level is how much of it differs.
+  convert "$out/aircraft.png" -colorspace gray -filter box -resize 8.3333% txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $3 > 0 { cells++; if ($3 > best) { best = $3; x = $1; y = $2 } }
+      END { print cells + 0, x * 12 + 6, y * 12 + 6 }'
 }
 
 # Pixels in the pure colours of a track (the altitude ramp runs from blue through green to red)
