@@ -15,7 +15,9 @@ void BM_SnowFrame(benchmark::State &state) {
     static int argc = 1;
     static char name[] = "qz-app-bench";
     static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // One application object per process, whichever benchmark makes it.
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
     constexpr double FRAME = 1 / 60.0;
     quorza::ParticleView view;
     view.resize(1920, 1080);

@@ -7,6 +7,7 @@
 #include "ui_SantaDetailView.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
@@ -128,6 +129,8 @@ TEST_F(SantaDetailViewControllerTest, TheLocationLineFollowsTheGeocodersFirstAns
 
 TEST_F(SantaDetailViewControllerTest, SnowFallsOverTheWindowWhileThePanelShowsAndMissingMusicIsSilent) {
     QWidget window;
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(QColor(11, 21, 38)));
     window.resize(600, 500);
     auto *container = new DetailContainerView(&window);
     auto *panel = new SantaDetailViewController(
@@ -148,6 +151,11 @@ TEST_F(SantaDetailViewControllerTest, SnowFallsOverTheWindowWhileThePanelShowsAn
 
     window.resize(800, 700);
     EXPECT_EQ(snow->geometry(), window.rect()) << "it follows the window";
+    // Three seconds of snowfall, left beside the test to look at.
+    for (int frame = 0; frame < 90; ++frame)
+        snow->advance(1 / 30.0);
+    EXPECT_GT(snow->particleCount(), 5u);
+    window.grab().save(QStringLiteral(QZ_TEST_OUTPUT "/santa-panel.png"));
 
     panel->hide();
     EXPECT_FALSE(snow) << "removed as the panel goes";
