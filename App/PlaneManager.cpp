@@ -9,6 +9,7 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Net/URLSession.h"
 #include "Renderer/Model/MarkerManager.h"
+#include "SantaMarker.h"
 #include "Units.h"
 
 #include <algorithm>
@@ -150,8 +151,10 @@ std::shared_ptr<PlaneMarker> PlaneManager::makeMarker(const PreparedRecord &prep
         return nullptr;
     const qz::ModelSet &modelSet = sleigh ? modelSets_.santa : modelSets_.forCode(*record.model);
     const qz::LatLon coordinate(record.lat, record.lon, prepared.altitude * FEET_TO_METRES);
-    auto marker = std::make_shared<PlaneMarker>(map_, record.dataType, modelSet, record.identifier,
-                                                coordinate, record.mtime, weak_from_this());
+    auto marker = sleigh ? std::make_shared<SantaMarker>(map_, record.dataType, modelSet, record.identifier,
+                                                         coordinate, record.mtime, weak_from_this())
+                         : std::make_shared<PlaneMarker>(map_, record.dataType, modelSet, record.identifier,
+                                                         coordinate, record.mtime, weak_from_this());
     marker->setPitchLocked(!sleigh && PlaneModelTable::kindForCode(*record.model).pitchLocked);
     return marker;
 }

@@ -92,10 +92,18 @@ void PlaneMarker::updateEstimatedSegment() {
     if (!flightPathEstimatedSegment_ || flightPath_->coordinates().empty() ||
         flightPath_->coordinates().front().empty())
         return;
-    const qz::Color color = altitudeColor(coordinate().height() * METRES_TO_FEET);
+    const qz::Color color = estimatedSegmentColor(flightPath_->coordinates().size(), coordinate().height());
     const qz::LatLon current = map().projection()->worldPositionToLatLon(transform()->pos());
     flightPathEstimatedSegment_->setCoordinates({flightPath_->coordinates().front().front(), current},
                                                 {color, color});
+}
+
+qz::Color PlaneMarker::trackColor(std::size_t, double height) const {
+    return altitudeColor(height * METRES_TO_FEET);
+}
+
+qz::Color PlaneMarker::estimatedSegmentColor(std::size_t, double height) const {
+    return altitudeColor(height * METRES_TO_FEET);
 }
 
 void PlaneMarker::setSelected(bool selected) {
@@ -139,7 +147,7 @@ void PlaneMarker::flightPathDidLoad(const std::vector<FlightPathPoint> &points, 
     colors.reserve(points.size());
     for (const FlightPathPoint &point : points) {
         qz::LatLon coordinate = point.coordinate;
-        colors.push_back(altitudeColor(coordinate.height() * METRES_TO_FEET));
+        colors.push_back(trackColor(colors.size(), coordinate.height()));
         coordinate.setHeight(std::max(coordinate.height(), PlaneMotion::MINIMUM_HEIGHT));
         coordinates.push_back(coordinate);
     }
@@ -163,7 +171,7 @@ void PlaneMarker::flightPathDidLoad(const std::vector<FlightPathPoint> &points, 
 
     flightPath_ = makeTrack(map(), coordinates, colors);
     const qz::LatLon current = map().projection()->worldPositionToLatLon(transform()->pos());
-    const qz::Color color = altitudeColor(coordinates.front().height() * METRES_TO_FEET);
+    const qz::Color color = estimatedSegmentColor(coordinates.size(), coordinates.front().height());
     flightPathEstimatedSegment_ = makeTrack(map(), {coordinates.front(), current}, {colors.front(), color});
     showFlightPath(true);
 }

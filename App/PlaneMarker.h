@@ -77,6 +77,12 @@ public:
     // The plane manager's count of the last reply that listed this aircraft.
     std::uint64_t lastListedGeneration = 0;
 
+protected:
+    // The colour of the track's point `index`, `height` metres up: the altitude ramp.
+    virtual qz::Color trackColor(std::size_t index, double height) const;
+    // The colour of the estimated segment's end for a track of `count` points or parts.
+    virtual qz::Color estimatedSegmentColor(std::size_t count, double height) const;
+
 private:
     PlanePose pose() const;
     void setPose(const PlanePose &pose);

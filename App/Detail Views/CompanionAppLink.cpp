@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QUrlQuery>
 
+#include <vector>
+
 namespace quorza {
 
 namespace {
@@ -57,13 +59,17 @@ QUrl CompanionAppLink::storePageURL() {
     return url;
 }
 
-std::optional<QUrl> CompanionAppLink::open(const std::optional<std::string> &callsign, const Opener &opener) {
+std::optional<QUrl> CompanionAppLink::open(const std::optional<std::string> &callsign, const Opener &opener,
+                                           Apps apps) {
     if (!callsign || callsign->empty())
         return std::nullopt;
     const auto urls = appURLs(*callsign);
     if (!urls)
         return std::nullopt;
-    for (const QUrl &url : {urls->first, urls->second})
+    std::vector<QUrl> candidates{urls->first};
+    if (apps == Apps::fullAndFree)
+        candidates.push_back(urls->second);
+    for (const QUrl &url : candidates)
         if (opener.canOpen(url)) {
             opener.open(url);
             return url;

@@ -34,9 +34,13 @@ public:
     static std::optional<std::pair<QUrl, QUrl>> appURLs(const std::string &callsign);
     static QUrl storePageURL();
 
+    // Which of the companion apps a link may open.
+    enum class Apps { fullAndFree, fullOnly };
+
     // What showing the flight in the companion app opens for `callsign`: the first app URL a
     // program takes, else the store page; none (and nothing opened) without a usable callsign.
-    static std::optional<QUrl> open(const std::optional<std::string> &callsign, const Opener &opener);
+    static std::optional<QUrl> open(const std::optional<std::string> &callsign, const Opener &opener,
+                                    Apps apps = Apps::fullAndFree);
 };
 
 } // namespace quorza

@@ -1,7 +1,10 @@
 #include "Detail Views/PlaneDetailPresenter.h"
 
 #include "Detail Views/DetailContainerView.h"
+#include "Detail Views/SantaDetailViewController.h"
 #include "PlaneMarker.h"
+#include "Platform/Bundle.h"
+#include "SantaMarker.h"
 
 namespace quorza {
 
@@ -19,6 +22,15 @@ PlaneDetailViewController *PlaneDetailPresenter::panel() const {
     if (!shownMarker_.lock())
         return nullptr;
     return qobject_cast<PlaneDetailViewController *>(container_.containingVC());
+}
+
+DetailViewController *PlaneDetailPresenter::makePanel(const PlaneMarker &marker) const {
+    if (dynamic_cast<const SantaMarker *>(&marker))
+        return new SantaDetailViewController(detailsOf(marker),
+                                             {environment_.settings,
+                                              qz::Bundle::main().url("places", "bin").value_or("places.bin"),
+                                              SantaDetailViewController::musicFile(), environment_.opener});
+    return new PlaneDetailViewController(detailsOf(marker), environment_);
 }
 
 PlaneDetails PlaneDetailPresenter::detailsOf(const PlaneMarker &marker) {
@@ -55,7 +67,7 @@ void PlaneDetailPresenter::update(const std::shared_ptr<qz::Marker> &selected) {
     }
     if (marker != shownMarker_.lock()) {
         shownMarker_ = marker;
-        container_.setContent(new PlaneDetailViewController(detailsOf(*marker), environment_));
+        container_.setContent(makePanel(*marker));
         container_.setShown(true);
         marker->setNeedsStaticValueUpdate(false);
         return;
@@ -63,6 +75,8 @@ void PlaneDetailPresenter::update(const std::shared_ptr<qz::Marker> &selected) {
     if (marker->needsStaticValueUpdate()) {
         if (PlaneDetailViewController *shown = panel())
             shown->updateStaticValues(detailsOf(*marker));
+        else if (auto *santa = qobject_cast<SantaDetailViewController *>(container_.containingVC()))
+            santa->updateStaticValues(detailsOf(*marker));
         marker->setNeedsStaticValueUpdate(false);
     }
 }

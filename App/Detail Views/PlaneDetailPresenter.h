@@ -16,8 +16,8 @@ class DetailContainerView;
 class PlaneMarker;
 
 // Keeps the detail panel in step with the map's selection: a selected aircraft gets a new panel
-// in the container, refreshed whenever its marker has news; no selection (or one that is no
-// aircraft, or an aircraft that left the feed and so was deselected) closes it. Holds the marker
+// in the container (Santa's sleigh its own), refreshed whenever its marker has news; no selection (or one
+// that is no aircraft, or an aircraft that left the feed and so was deselected) closes it. Holds the marker
 // only weakly. Main thread.
 class PlaneDetailPresenter {
 public:
@@ -38,6 +38,9 @@ public:
     std::string shownFlightName() const;
 
 private:
+    // The sleigh's panel for Santa, the aircraft panel for every other aircraft.
+    DetailViewController *makePanel(const PlaneMarker &marker) const;
+
     DetailContainerView &container_;
     PlaneDetailViewController::Environment environment_;
     std::weak_ptr<PlaneMarker> shownMarker_;

@@ -101,15 +101,8 @@ void PlaneDetailViewController::updateStaticValues(const PlaneDetails &details) 
     content_ = PlaneDetailContent::make(details_, environment_.airports, environment_.settings.speedUnit(),
                                         environment_.settings.altitudeUnit(), environment_.userTimeZone);
     Ui::PlaneDetailView &ui = *ui_;
-    ui.speedTitleLabel->setText(tr("Speed"));
-    ui.altitudeTitleLabel->setText(tr("Altitude"));
-    ui.headingTitleLabel->setText(tr("Heading"));
-    //: Flight number label
-    ui.flightNoTitleLabel->setText(tr("Flight no."));
-    //: Registration label
-    ui.regTitleLabel->setText(tr("Reg."));
+    setValueTitles(ui);
     ui.typeTitleLabel->setText(tr("Aircraft"));
-    ui.airlineTitleLabel->setText(tr("Airline"));
 
     ui.speedValueLabel->setText(content_.speedText);
     ui.altitudeValueLabel->setText(content_.altitudeText);

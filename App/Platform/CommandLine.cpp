@@ -132,6 +132,17 @@ const Option OPTIONS[] = {
      }},
     {"--feed-url", "URL", "a URL", "flight-data service (default: the settings' or a built-in stand-in)",
      webAddress(&CommandLine::feedURL)},
+    {"--santa", "MODE", "on, off or auto",
+     "Santa's sleigh in the built-in stand-in's traffic: on, off, or auto (from 1 to\n26 December)",
+     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
+         const auto mode = qz::SantaOptions::parseMode(value);
+         if (!mode) {
+             error = option + " needs on, off or auto, got '" + value + "'";
+             return false;
+         }
+         commandLine.santa = *mode;
+         return true;
+     }},
     {"--location", "LAT,LON", "LAT,LON",
      "show the user's location there (default: the settings' FixedLocation)",
      [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {

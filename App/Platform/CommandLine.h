@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FlightDataConfig.h"
 #include "Math/LatLon.h"
 
 #include <optional>
@@ -26,6 +27,8 @@ struct CommandLine {
     std::optional<std::string> terrainPackage;
     // The flight-data service to use instead of the settings' (and of the embedded stand-in).
     std::optional<std::string> feedURL;
+    // Santa's sleigh in the built-in stand-in's traffic.
+    qz::SantaMode santa = qz::SantaMode::automatic;
     // The user's position for this run: fixed, or replayed from a GPS receiver's NMEA log.
     std::optional<qz::LatLon> location;
     std::optional<std::string> nmeaLog;

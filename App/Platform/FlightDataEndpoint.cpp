@@ -22,7 +22,9 @@ FlightDataEndpoint FlightDataEndpoint::configure(const CommandLine &commandLine,
     if (!endpoint.baseURL_.empty())
         return endpoint;
     if (!runningStandin) {
-        endpoint.standin_ = qz::StandinServer::startEmbedded();
+        qz::StandinConfig config;
+        config.flightData.santa.mode = commandLine.santa;
+        endpoint.standin_ = qz::StandinServer::startEmbedded(config);
         runningStandin = endpoint.standin_.get();
     }
     if (!runningStandin) {

@@ -64,7 +64,7 @@ TileEndpoints TileEndpoints::configure(const CommandLine &commandLine,
     options.applicationName = APPLICATION_NAME;
     options.userDefaults = std::move(defaults);
     bool failed = false;
-    endpoints.standin_ = qz::serveEmptyTileEndpoints(options, failed, packages);
+    endpoints.standin_ = qz::serveEmptyTileEndpoints(options, failed, packages, commandLine.santa);
     if (failed)
         appendToMessage(message, "the built-in tile service could not start: the globe has no imagery");
     return endpoints;

@@ -19,7 +19,7 @@ std::string packageSourceName(const std::filesystem::path &package) {
 } // namespace
 
 std::unique_ptr<StandinServer> serveEmptyTileEndpoints(MapOptions &options, bool &failed,
-                                                       const TilePackages &packages) {
+                                                       const TilePackages &packages, SantaMode santa) {
     failed = false;
     if (options.terrainTileAPIKey.empty())
         options.terrainTileAPIKey = DEFAULT_TERRAIN_KEY;
@@ -32,6 +32,7 @@ std::unique_ptr<StandinServer> serveEmptyTileEndpoints(MapOptions &options, bool
     config.terrainKey = options.terrainTileAPIKey;
     config.satelliteTilePackage = packages.satellite;
     config.terrainTilePackage = packages.terrain;
+    config.flightData.santa.mode = santa;
     auto standin = StandinServer::startEmbedded(config);
     if (!standin) {
         failed = true;

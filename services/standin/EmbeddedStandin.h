@@ -20,9 +20,10 @@ struct TilePackages {
 // Serves the tile endpoints that `options` leave empty from a stand-in started in this process:
 // on EMBEDDED_STANDIN_PORT, or any free port when another program holds that one, accepting the
 // options' terrain key (the default key when they name none), from `packages` where they name
-// one. Returns the running stand-in, or null when none was needed or it could not start (`failed`
-// tells which).
+// one, with Santa's sleigh as `santa` says. Returns the running stand-in, or null when none was
+// needed or it could not start (`failed` tells which).
 std::unique_ptr<StandinServer> serveEmptyTileEndpoints(MapOptions &options, bool &failed,
-                                                       const TilePackages &packages = {});
+                                                       const TilePackages &packages = {},
+                                                       SantaMode santa = SantaMode::automatic);
 
 } // namespace qz

@@ -43,4 +43,14 @@ std::optional<FlightDataFaults> FlightDataFaults::parse(std::string_view list, s
     return faults;
 }
 
+std::optional<SantaMode> SantaOptions::parseMode(std::string_view text) {
+    if (text == "on")
+        return SantaMode::on;
+    if (text == "off")
+        return SantaMode::off;
+    if (text == "auto")
+        return SantaMode::automatic;
+    return std::nullopt;
+}
+
 } // namespace qz

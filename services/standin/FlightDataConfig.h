@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,21 @@ struct FlightDataFaults {
     static std::optional<FlightDataFaults> parse(std::string_view list, std::string &error);
 };
 
+enum class SantaMode { automatic, on, off };
+
+// Santa's sleigh in the traffic: always, never, or in the festive window around 24 December.
+struct SantaOptions {
+    SantaMode mode = SantaMode::automatic;
+    // The window of the automatic mode, in whole days (UTC) before and after 24 December.
+    int daysBefore = 23;
+    int daysAfter = 2;
+    // The geocoder's places, the cities of the route; empty: the program's resources.
+    std::filesystem::path placesFile;
+
+    // "on", "off" or "auto".
+    static std::optional<SantaMode> parseMode(std::string_view text);
+};
+
 // Where the flight-data service's traffic comes from and how it misbehaves.
 struct FlightDataConfig {
     // The simulated world traffic, used unless a receiver is named.
@@ -39,6 +55,7 @@ struct FlightDataConfig {
     // A BaseStation feed: HOST:PORT, or a file of recorded lines.
     std::string sbs;
     FlightDataFaults faults;
+    SantaOptions santa;
     // Seconds since 1970; the system clock when empty.
     std::function<double()> clock;
 };

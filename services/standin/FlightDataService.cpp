@@ -1,7 +1,10 @@
 #include "FlightDataService.h"
 
 #include "AirlineLogo.h"
+#include "Platform/Bundle.h"
+#include "Platform/Location/PlaceDatabase.h"
 #include "ReceiverTraffic.h"
+#include "SeasonalTraffic.h"
 #include "Support/Log.h"
 #include "Support/TextNumber.h"
 #include "WorldTraffic.h"
@@ -97,8 +100,26 @@ StandinResponse envelope(nlohmann::json payload) {
     return json(nlohmann::json{{"success", true}, {"payload", std::move(payload)}}.dump());
 }
 
-std::shared_ptr<TrafficSource> makeSource(const StandinConfig &config, const FlightDataConfig &flightData,
-                                          std::function<double()> clock) {
+// The big cities of the geocoder's places with their zones, for Santa's route; none (he stays at
+// the pole) when the places file is missing.
+SeasonalTraffic::CityList santaCities(const StandinConfig &config, const SantaOptions &santa) {
+    return [config, santa](int year) {
+        const auto placesFile = santa.placesFile.empty()
+                                    ? Bundle::main().url("places", "bin").value_or("places.bin")
+                                    : santa.placesFile;
+        const auto places = PlaceDatabase::load(placesFile);
+        if (!places) {
+            qzLog("standin: no places at " + placesFile.string() + ": the sleigh stays at the North Pole");
+            return std::vector<SantaCity>();
+        }
+        const auto airports = AirportCatalogue::load(config.airportsPath(), config.airportZonesPath());
+        return SantaRoute::cities(*places, airports ? airports->airports() : std::vector<SimAirport>(), year);
+    };
+}
+
+std::shared_ptr<TrafficSource> makeTrafficSource(const StandinConfig &config,
+                                                 const FlightDataConfig &flightData,
+                                                 std::function<double()> clock) {
     if (!flightData.aircraftJSON.empty())
         return ReceiverTraffic::aircraftJSON(flightData.aircraftJSON, clock);
     if (!flightData.sbs.empty())
@@ -112,6 +133,15 @@ std::shared_ptr<TrafficSource> makeSource(const StandinConfig &config, const Fli
     }
     return std::make_shared<WorldTraffic>(std::move(*airports), std::move(*airlines),
                                           WorldTrafficOptions{flightData.trafficCount, flightData.seed});
+}
+
+std::shared_ptr<TrafficSource> makeSource(const StandinConfig &config, const FlightDataConfig &flightData,
+                                          std::function<double()> clock) {
+    auto traffic = makeTrafficSource(config, flightData, std::move(clock));
+    if (!traffic || flightData.santa.mode == SantaMode::off)
+        return traffic;
+    return std::make_shared<SeasonalTraffic>(std::move(traffic), flightData.santa,
+                                             santaCities(config, flightData.santa));
 }
 
 } // namespace

@@ -16,7 +16,8 @@ namespace {
 constexpr const char *USAGE =
     "usage: qz-standin [--port N] [--bind ADDRESS] [--data DIR] [--cache DIR] [--terrain-key KEY]\n"
     "                  [--threads N] [--traffic N] [--seed N] [--aircraft-json SOURCE] [--sbs SOURCE]\n"
-    "                  [--faults LIST] [--tiles-mbtiles FILE] [--terrain-mbtiles FILE]\n"
+    "                  [--faults LIST] [--tiles-mbtiles FILE] [--terrain-mbtiles FILE] [--santa "
+    "on|off|auto]\n"
     "  --port N           port to listen on (default 0: a free port)\n"
     "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
     "  --data DIR         data fetched by scripts/fetch-data.sh (default: the build tree's)\n"
@@ -31,7 +32,8 @@ constexpr const char *USAGE =
     "  --aircraft-json SOURCE  serve a receiver's traffic instead: its aircraft.json (http:// URL or file)\n"
     "  --sbs SOURCE       serve a receiver's BaseStation feed instead (HOST:PORT, or a recorded file)\n"
     "  --faults LIST      flight-data faults, e.g. delay=2,status=503,truncate,invalid-json,disabled,\n"
-    "                     skew=30,drop=0.1,rate=0.5 (each applied to that share of the replies)\n";
+    "                     skew=30,drop=0.1,rate=0.5 (each applied to that share of the replies)\n"
+    "  --santa MODE       Santa's sleigh in the traffic: on, off, or auto (default: from 1 to 26 December)\n";
 
 std::optional<int> number(std::string_view text, int maximum) {
     auto value = qz::parseTileNumber(text);
@@ -81,6 +83,8 @@ int main(int argc, char **argv) {
             config.flightData.aircraftJSON = value;
         else if (option == "--sbs" && !value.empty())
             config.flightData.sbs = value;
+        else if (option == "--santa" && qz::SantaOptions::parseMode(value))
+            config.flightData.santa.mode = *qz::SantaOptions::parseMode(value);
         else if (option == "--faults") {
             std::string error;
             auto faults = qz::FlightDataFaults::parse(value, error);

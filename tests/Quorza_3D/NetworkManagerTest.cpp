@@ -124,6 +124,8 @@ TEST_F(NetworkManagerTest, TalksToTheStandinOverLoopback) {
         return 1797200000.0;
     };
     config.flightData.faults.disabled = true;
+    // The receiver's aircraft only: in December Santa's sleigh would join them.
+    config.flightData.santa.mode = qz::SantaMode::off;
     auto standin = qz::StandinServer::startEmbedded(config);
     ASSERT_NE(standin, nullptr);
     auto session = qz::URLSession::make(qz::URLSessionConfiguration{});

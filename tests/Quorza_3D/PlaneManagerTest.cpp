@@ -10,6 +10,7 @@
 #include "Platform/UserDefaults.h"
 #include "Renderer/Geometry/Polyline.h"
 #include "Renderer/Model/MarkerManager.h"
+#include "SantaMarker.h"
 
 #include <atomic>
 #include <chrono>
@@ -93,12 +94,19 @@ TEST_F(PlaneManagerTest, FullRepliesCreateAndRemoveAircraftAndDeltaRepliesOnlyUp
     tinted.flightNumber = "BA12";
     PositionRecord helicopter = record("h1", 50.1, 8, 7, -200);
     helicopter.registration = "D-HXYZ";
+    // Data type 98 is the sleigh, whatever its model code.
     PositionRecord sleigh = record("s1", 50.2, 8, std::nullopt);
     sleigh.dataType = 98;
-    apply({tinted, helicopter, sleigh, record("nomodel", 50.3, 8, std::nullopt)}, false);
+    PositionRecord coded = record("s2", 50.2, 8.1, 7);
+    coded.dataType = 98;
+    apply({tinted, helicopter, sleigh, coded, record("nomodel", 50.3, 8, std::nullopt)}, false);
 
-    ASSERT_EQ(manager->markers().size(), 3u) << "a record without a model code is skipped";
-    EXPECT_EQ(map().markerManager().markerCount(), 3u);
+    ASSERT_EQ(manager->markers().size(), 4u) << "a record without a model code is skipped";
+    EXPECT_EQ(map().markerManager().markerCount(), 4u);
+    for (const char *identifier : {"s1", "s2"})
+        EXPECT_TRUE(std::dynamic_pointer_cast<SantaMarker>(marker(identifier))) << identifier;
+    EXPECT_FALSE(std::dynamic_pointer_cast<SantaMarker>(marker("b1")));
+    EXPECT_FALSE(marker("s2")->pitchLocked()) << "not the helicopter of model code 7";
     EXPECT_EQ(marker("b1")->tintColor(), qz::Vector3(1, 0, 0));
     EXPECT_EQ(marker("b1")->airlineICAO, "BAW");
     EXPECT_EQ(marker("b1")->label(), "BA12");
@@ -114,7 +122,7 @@ TEST_F(PlaneManagerTest, FullRepliesCreateAndRemoveAircraftAndDeltaRepliesOnlyUp
     // A delta reply updates known aircraft and never creates any.
     const auto b1 = marker("b1");
     apply({record("b1", 50, 8.1, 3, 30000, T + 10), record("new", 51, 8)}, true, T + 12);
-    EXPECT_EQ(manager->markers().size(), 3u);
+    EXPECT_EQ(manager->markers().size(), 4u);
     EXPECT_FALSE(marker("new"));
     EXPECT_EQ(b1->lastAccurateUpdateTS(), T + 10);
     EXPECT_TRUE(b1->motion().interpolator) << "a later fix blends";
@@ -249,6 +257,29 @@ TEST_F(PlaneMarkerTest, AFlightPathOfThreePointsOrMoreIsDrawnWithCurtainsWhileSe
 
     marker->flightPathDidLoad(path(3), T + 31);
     EXPECT_FALSE(showsTrack()) << "a path arriving after deselection is dropped";
+}
+
+TEST_F(PlaneMarkerTest, TheSleighsTrackIsStripedRedAndGreen) {
+    auto sleigh = std::make_shared<SantaMarker>(map(), 98, qz::ModelSet(), "s", qz::LatLon(50, 8, 9144), T);
+    sleigh->motion().speed = 450;
+    sleigh->motion().altitude = 30000;
+    sleigh->applyFix(qz::LatLon(50, 8, 9144), T + 2, T);
+    sleigh->setSelected(true);
+    struct Case {
+        std::size_t points;
+        qz::Color segmentEnd;
+    } cases[] = {{3, SantaMarker::TRACK_GREEN}, {4, SantaMarker::TRACK_RED}};
+    for (const Case &c : cases) {
+        sleigh->flightPathDidLoad(path(c.points), T + 31);
+        ASSERT_TRUE(showsTrack());
+        const auto &colors = sleigh->flightPath()->colors().front();
+        ASSERT_EQ(colors.size(), c.points);
+        for (std::size_t i = 0; i < c.points; ++i)
+            EXPECT_EQ(colors[i], i % 2 == 0 ? SantaMarker::TRACK_RED : SantaMarker::TRACK_GREEN) << i;
+        const auto &segment = sleigh->flightPathEstimatedSegment()->colors().front();
+        EXPECT_EQ(segment.front(), SantaMarker::TRACK_RED) << "the newest point's colour";
+        EXPECT_EQ(segment.back(), c.segmentEnd) << c.points;
+    }
 }
 
 TEST_F(PlaneMarkerTest, DeadReckonsOnlyOnceTheMapHasAFrame) {

@@ -173,6 +173,17 @@ Placemark PlaceDatabase::placemark(const Place &place) const {
     return result;
 }
 
+std::vector<PlaceDatabase::PopulatedPlace> PlaceDatabase::placesOfPopulation(std::uint32_t minimum) const {
+    std::vector<PopulatedPlace> found;
+    for (const Place &place : places_)
+        if (place.population >= minimum)
+            found.push_back({placemark(place), place.population});
+    std::stable_sort(found.begin(), found.end(), [](const PopulatedPlace &a, const PopulatedPlace &b) {
+        return a.population > b.population;
+    });
+    return found;
+}
+
 std::vector<Placemark> PlaceDatabase::forwardGeocode(std::string_view address, std::size_t limit) const {
     const auto comma = address.find(',');
     const std::string name = foldedForSearch(trimmed(address.substr(0, comma)));

@@ -47,6 +47,13 @@ public:
 
     std::size_t placeCount() const { return places_.size(); }
 
+    struct PopulatedPlace {
+        Placemark placemark;
+        std::uint32_t population;
+    };
+    // Every place of at least that population, the most populous first.
+    std::vector<PopulatedPlace> placesOfPopulation(std::uint32_t minimum) const;
+
 private:
     // Plain degrees: a LatLon per point would cost the start several megabytes of derived fields.
     struct Degrees {

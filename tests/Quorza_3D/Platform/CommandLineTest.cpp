@@ -40,6 +40,8 @@ TEST(CommandLineTest, ParsesKnownOptionsAndRejectsTheRest) {
         {{"--ar-marker-size", "nan"}, false, false, 0, "millimetres from 10 to 2000"},
         {{"--ar-marker-size", "100mm"}, false, false, 0, "millimetres from 10 to 2000"},
         {{"--ar-calibration", ""}, false, false, 0, "--ar-calibration needs a file name"},
+        {{"--santa", "sometimes"}, false, false, 0, "--santa needs on, off or auto"},
+        {{"--santa", "on"}, true, false, 3, ""},
         {{"--bogus"}, false, false, 0, "unknown argument '--bogus'"},
     };
     for (const Case &c : cases) {
@@ -81,7 +83,8 @@ TEST(CommandLineTest, HelpListsEveryOptionTheParserTakesAndTheFiles) {
     const std::string usage = CommandLine::usage();
     const std::map<std::string, std::string> sampleValues = {
         {"URL", "https://service.example"}, {"FILE", "globe.png"},   {"N", "2"},   {"KEY", "k3y"},
-        {"LAT,LON", "51.5,-0.1"},           {"DEVICE", "simulated"}, {"MM", "100"}};
+        {"LAT,LON", "51.5,-0.1"},           {"DEVICE", "simulated"}, {"MM", "100"},
+        {"MODE", "on"}};
     std::istringstream lines(usage);
     std::vector<std::string> listed;
     for (std::string line; std::getline(lines, line);) {
