@@ -5,6 +5,7 @@
 #include "Detail Views/DetailContainerView.h"
 #include "Detail Views/PlaneDetailPresenter.h"
 #include "Geometry/GEOJSONHelper.h"
+#include "MainScreenSearch.h"
 #include "Math/Constants.h"
 #include "NetworkManager.h"
 #include "PlaneManager.h"
@@ -44,10 +45,12 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
                                QWidget *parent)
     : QWidget(parent), ui_(std::make_unique<Ui::ViewController>()) {
     ui_->setupUi(this);
-    // An empty bar would promise a search the screen cannot run yet; the slot waits for it.
-    ui_->searchBarArea->hide();
     mapWidget_ = new MapWidget(std::move(mapOptions), std::move(feedURL), ui_->mapContainer);
     ui_->mapContainerLayout->addWidget(mapWidget_);
+    search_ = std::make_unique<MainScreenSearch>(*this, *ui_->searchBarArea, *mapWidget_);
+    // Following ends before the camera goes to a chosen result.
+    connect(search_.get(), &MainScreenSearch::resultWillBeChosen, this,
+            [this] { setCameraMode(MapCameraMode::orbit); });
     for (QToolButton *button : {ui_->followButton, ui_->focusButton, ui_->locationButton})
         button->setCheckable(true);
     // No augmented reality and no map sharing on the desktop.
@@ -94,6 +97,8 @@ void ViewController::setupShortcuts() {
         connect(new QShortcut(key, this), &QShortcut::activated, this, action);
     };
     add(QKeySequence(Qt::Key_Escape), &ViewController::stepBack);
+    for (QKeySequence key : {QKeySequence(Qt::Key_Slash), QKeySequence(QKeySequence::Find)})
+        add(key, [this] { search_->focusSearch(); });
     add(QKeySequence(Qt::Key_F), &ViewController::didTapModeChange);
     add(QKeySequence(Qt::Key_Left), [this] { pan(-1, 0); });
     add(QKeySequence(Qt::Key_Right), [this] { pan(1, 0); });

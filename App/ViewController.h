@@ -22,6 +22,7 @@ class ViewController;
 
 namespace quorza {
 
+class MainScreenSearch;
 class MapWidget;
 class PlaneDetailPresenter;
 class PlaneMarker;
@@ -44,6 +45,7 @@ public:
     const Ui::ViewController &ui() const { return *ui_; }
     MapCameraMode cameraMode() const { return cameraMode_; }
     PlaneDetailPresenter &detailPresenter() const { return *detailPresenter_; }
+    MainScreenSearch &search() const { return *search_; }
     // None before the map exists.
     const std::shared_ptr<qz::Polyline> &worldBoundaryPolyline() const { return worldBoundaryPolyline_; }
 
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<Ui::ViewController> ui_;
     MapWidget *mapWidget_ = nullptr;
     std::unique_ptr<PlaneDetailPresenter> detailPresenter_;
+    std::unique_ptr<MainScreenSearch> search_;
     std::unique_ptr<TrackballControls> trackballControls_;
     MapCameraMode cameraMode_ = MapCameraMode::orbit;
     bool focusMode_ = false;
