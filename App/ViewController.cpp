@@ -7,6 +7,8 @@
 #include "Geometry/GEOJSONHelper.h"
 #include "MainScreenSearch.h"
 #include "Math/Constants.h"
+#include "Menu View/MenuAnimator.h"
+#include "Menu View/MenuViewController.h"
 #include "NetworkManager.h"
 #include "PlaneManager.h"
 #include "PlaneMarker.h"
@@ -14,6 +16,7 @@
 #include "Platform/QZMapView.h"
 #include "Renderer/Geometry/Polyline.h"
 #include "SettingsManager.h"
+#include "SharingHelper.h"
 #include "TrackballControls.h"
 #include "ui_ViewController.h"
 
@@ -53,9 +56,9 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
             [this] { setCameraMode(MapCameraMode::orbit); });
     for (QToolButton *button : {ui_->followButton, ui_->focusButton, ui_->locationButton})
         button->setCheckable(true);
-    // No augmented reality and no map sharing on the desktop.
+    // No augmented reality on the desktop.
     ui_->arButton->hide();
-    ui_->mapShareButton->hide();
+    connect(ui_->mapShareButton, &QToolButton::clicked, this, &ViewController::share);
     connect(ui_->followButton, &QToolButton::clicked, this, &ViewController::didTapModeChange);
     connect(ui_->focusButton, &QToolButton::clicked, this, &ViewController::toggleFocusMode);
     connect(ui_->viewButton, &QToolButton::clicked, this, &ViewController::toggle3DMode);
@@ -67,6 +70,7 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
         *container,
         PlaneDetailViewController::Environment{AirportManager::shared(), SettingsManager::shared(),
                                                NetworkManager::shared(), std::move(logoEndpoint)});
+    setupMenu();
     mapWidget_->setSelectionHandler(
         [this](const std::shared_ptr<qz::Marker> &marker) { selectionDidChange(marker); });
     mapWidget_->setFrameHandler([this] { frameDidUpdate(); });
@@ -79,6 +83,7 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
 }
 
 ViewController::~ViewController() {
+    setupMenu();
     mapWidget_->setSelectionHandler(nullptr);
     mapWidget_->setFrameHandler(nullptr);
     mapWidget_->setCameraHandler(nullptr);
@@ -90,6 +95,27 @@ qz::QZMapView *ViewController::mapView() const {
 
 std::shared_ptr<PlaneMarker> ViewController::selectedPlane() const {
     return mapView() ? std::dynamic_pointer_cast<PlaneMarker>(mapView()->selectedMarker()) : nullptr;
+}
+
+void ViewController::setupMenu() {
+    menuViewController_ = new MenuViewController(SettingsManager::shared(), this);
+    menuViewController_->hide();
+    // The map's own buttons make way for the menu while it is shown.
+    menuAnimator_ = new MenuAnimator(*this, [this](bool visible) {
+        for (QWidget *chrome : {ui_->searchArea, ui_->chromeButtons, ui_->selectionButtons})
+            chrome->setVisible(visible);
+    });
+    connect(search_.get(), &MainScreenSearch::menuRequested, this,
+            [this] { menuAnimator_->present(*menuViewController_); });
+    connect(menuViewController_, &MenuViewController::unitsChanged, this,
+            [this] { detailPresenter_->refresh(); });
+}
+
+void ViewController::share() {
+    const auto plane = selectedPlane();
+    auto *container = mapWidget_->findChild<DetailContainerView *>();
+    SharingHelper::share(*this, *mapWidget_, container && container->isShown() ? container : nullptr,
+                         plane.get());
 }
 
 void ViewController::setupShortcuts() {
@@ -343,6 +369,8 @@ void ViewController::applicationStateDidChange(Qt::ApplicationState state) {
     view->resumeRendering();
     if (PlaneManager *planes = mapWidget_->planeManager())
         planes->poll(false);
+    if (const auto &defaults = SettingsManager::shared().defaults())
+        reviewPrompt_.activate(*defaults, *this, MenuViewController::reviewURL());
 }
 
 } // namespace quorza

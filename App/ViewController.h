@@ -3,6 +3,7 @@
 #include "Camera/MapCameraState.h"
 #include "MapCameraMode.h"
 #include "MapOptions.h"
+#include "ReviewPrompt.h"
 
 #include <QWidget>
 #include <memory>
@@ -23,6 +24,8 @@ class ViewController;
 namespace quorza {
 
 class MainScreenSearch;
+class MenuAnimator;
+class MenuViewController;
 class MapWidget;
 class PlaneDetailPresenter;
 class PlaneMarker;
@@ -46,6 +49,8 @@ public:
     MapCameraMode cameraMode() const { return cameraMode_; }
     PlaneDetailPresenter &detailPresenter() const { return *detailPresenter_; }
     MainScreenSearch &search() const { return *search_; }
+    // The menu stays with the screen between showings.
+    MenuViewController &menuViewController() const { return *menuViewController_; }
     // None before the map exists.
     const std::shared_ptr<qz::Polyline> &worldBoundaryPolyline() const { return worldBoundaryPolyline_; }
 
@@ -58,6 +63,8 @@ public slots:
     void toggle3DMode();
     void toggleUserLocation();
     void reorientCamera();
+    // A picture of the map to the clipboard and a file.
+    void share();
     // Esc: stops following, else clears the selection.
     void stepBack();
 
@@ -74,6 +81,7 @@ private:
     void applyState(const MapScreenState &state);
     void updateWindowTitle();
     void setupShortcuts();
+    void setupMenu();
     void pan(double east, double north);
     void zoom(double factor);
     bool handleTrackingInput(QEvent *event);
@@ -83,6 +91,9 @@ private:
     MapWidget *mapWidget_ = nullptr;
     std::unique_ptr<PlaneDetailPresenter> detailPresenter_;
     std::unique_ptr<MainScreenSearch> search_;
+    MenuViewController *menuViewController_ = nullptr;
+    MenuAnimator *menuAnimator_ = nullptr;
+    ReviewPrompt reviewPrompt_;
     std::unique_ptr<TrackballControls> trackballControls_;
     MapCameraMode cameraMode_ = MapCameraMode::orbit;
     bool focusMode_ = false;
