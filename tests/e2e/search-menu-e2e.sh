@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# End to end: search and the menu in quorza3d against its embedded stand-in. "/" opens the search,
-# "LHR" finds Heathrow and Enter flies the camera there (the map then fetches London's tiles up
-# close); a route search selects an aircraft, whose panel opens. The menu's settings switch the
-# speed to km/h and the metres, which the settings file keeps and the open panel shows at once.
+# End to end: search and the menu in quorza3d against its embedded stand-in. A route search ("LHR-")
+# selects an aircraft, whose panel opens. The menu's settings switch the speed to km/h and the
+# altitude to metres, which the settings file keeps and the open panel shows at once. Then "/" and
+# "LHR" find Heathrow, and Enter flies the camera there (the map fetches London's tiles up close).
 #
 #   search-menu-e2e.sh QUORZA3D OUTPUT_DIR
 #
-# Screenshots (search, airport, menu, settings, attribution, panel before and after) and the log
+# Screenshots (search, airport, menu, settings, panel before and after) and the log
 # are left in OUTPUT_DIR. Exit 0: passed, 1: failed, 77: the tools for a virtual display are
 # missing (skipped).
 set -euo pipefail
@@ -40,29 +40,12 @@ click_at() {
   sleep "${3:-1}"
 }
 
-[ "$(heathrow_tiles)" -eq 0 ] || fail "London's tiles were fetched before searching"
-xdotool key slash
-sleep 1
-xdotool type --delay 80 LHR
-sleep 3 # the pause after typing, the search, the places
-shoot search-lhr
-xdotool key Return
-tiles=0
-for _ in $(seq 1 40); do
-  sleep 2
-  tiles=$(heathrow_tiles)
-  [ "$tiles" -ge 4 ] && break
-done
-shoot airport
-[ "$tiles" -ge 4 ] || fail "choosing Heathrow did not bring the camera there: $tiles of London's close tiles fetched"
-kill -0 "$pid" 2>/dev/null || fail "quorza3d exited after choosing the airport"
-
 # A route search finds only aircraft; the first one is selected and named in the title. The
 # traffic may still be on its way: the search is tried again.
 selected=""
 for _ in $(seq 1 30); do
-  xdotool key slash
-  sleep 0.5
+  # A click in the field the first time; "/" opens the search from the keyboard after that.
+  if [ -z "${tried:-}" ]; then click_at 250 42; tried=1; else xdotool key slash; sleep 0.5; fi
   xdotool type --delay 80 LHR-
   sleep 3
   shoot search-route
@@ -89,15 +72,28 @@ shoot settings
 click_at 380 118 # KM/H, the last speed segment
 click_at 380 170 # Meters, the last altitude segment
 shoot settings-changed
-xdotool key Escape
+xdotool key Escape # back to the rows
 sleep 1
-click_at 150 338 2 # About, the fifth row
-shoot attribution
-xdotool key Escape
-sleep 1
-xdotool key Escape
-sleep 2
+click_at 48 46 2 # the close button
 shoot panel-kmh
+
+# Heathrow, searched from the keyboard.
+[ "$(heathrow_tiles)" -eq 0 ] || fail "London's tiles were fetched before searching"
+xdotool key slash
+sleep 1
+xdotool type --delay 80 LHR
+sleep 3 # the pause after typing, the search, the places
+shoot search-lhr
+xdotool key Return
+tiles=0
+for _ in $(seq 1 40); do
+  sleep 2
+  tiles=$(heathrow_tiles)
+  [ "$tiles" -ge 4 ] && break
+done
+shoot airport
+[ "$tiles" -ge 4 ] || fail "choosing Heathrow did not bring the camera there: $tiles of London's close tiles fetched"
+kill -0 "$pid" 2>/dev/null || fail "quorza3d exited after choosing the airport"
 
 settings=$(cat "$XDG_CONFIG_HOME/quorza3d/settings.json" 2>/dev/null || true)
 echo "$settings" | grep -q '"speedUnit": *2' || fail "the speed unit was not stored as km/h: $settings"
