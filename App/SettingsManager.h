@@ -31,6 +31,8 @@ public:
     AltitudeUnit altitudeUnit();
     void setSpeedUnit(SpeedUnit unit);
     void setAltitudeUnit(AltitudeUnit unit);
+    // The settings file; none for the defaults alone.
+    const std::shared_ptr<qz::UserDefaults> &defaults() const { return defaults_; }
 
 private:
     std::shared_ptr<qz::UserDefaults> defaults_;

@@ -6,7 +6,10 @@
 #include "Detail Views/DetailContainerView.h"
 #include "Detail Views/PlaneDetailPresenter.h"
 #include "Geometry/GEOJSONHelper.h"
+#include "MainScreenSearch.h"
 #include "Math/Constants.h"
+#include "Menu View/MenuAnimator.h"
+#include "Menu View/MenuViewController.h"
 #include "NetworkManager.h"
 #include "PlaneManager.h"
 #include "PlaneMarker.h"
@@ -15,6 +18,7 @@
 #include "Platform/QZMapView.h"
 #include "Renderer/Geometry/Polyline.h"
 #include "SettingsManager.h"
+#include "SharingHelper.h"
 #include "TrackballControls.h"
 #include "ui_ViewController.h"
 
@@ -52,14 +56,15 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
                                QWidget *parent)
     : QWidget(parent), ui_(std::make_unique<Ui::ViewController>()) {
     ui_->setupUi(this);
-    // An empty bar would promise a search the screen cannot run yet; the slot waits for it.
-    ui_->searchBarArea->hide();
     mapWidget_ = new MapWidget(std::move(mapOptions), std::move(feedURL), ui_->mapContainer);
     ui_->mapContainerLayout->addWidget(mapWidget_);
+    search_ = std::make_unique<MainScreenSearch>(*this, *ui_->searchBarArea, *mapWidget_);
+    // Following ends before the camera goes to a chosen result.
+    connect(search_.get(), &MainScreenSearch::resultWillBeChosen, this,
+            [this] { setCameraMode(MapCameraMode::orbit); });
     for (QToolButton *button : {ui_->followButton, ui_->focusButton, ui_->locationButton})
         button->setCheckable(true);
-    // No map sharing on the desktop.
-    ui_->mapShareButton->hide();
+    connect(ui_->mapShareButton, &QToolButton::clicked, this, &ViewController::share);
     connect(ui_->followButton, &QToolButton::clicked, this, &ViewController::didTapModeChange);
     connect(ui_->focusButton, &QToolButton::clicked, this, &ViewController::toggleFocusMode);
     connect(ui_->viewButton, &QToolButton::clicked, this, &ViewController::toggle3DMode);
@@ -72,6 +77,7 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
         *container,
         PlaneDetailViewController::Environment{AirportManager::shared(), SettingsManager::shared(),
                                                NetworkManager::shared(), std::move(logoEndpoint)});
+    setupMenu();
     mapWidget_->setSelectionHandler(
         [this](const std::shared_ptr<qz::Marker> &marker) { selectionDidChange(marker); });
     mapWidget_->setFrameHandler([this] { frameDidUpdate(); });
@@ -84,6 +90,7 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
 }
 
 ViewController::~ViewController() {
+    setupMenu();
     mapWidget_->setSelectionHandler(nullptr);
     mapWidget_->setFrameHandler(nullptr);
     mapWidget_->setCameraHandler(nullptr);
@@ -97,11 +104,34 @@ std::shared_ptr<PlaneMarker> ViewController::selectedPlane() const {
     return mapView() ? std::dynamic_pointer_cast<PlaneMarker>(mapView()->selectedMarker()) : nullptr;
 }
 
+void ViewController::setupMenu() {
+    menuViewController_ = new MenuViewController(SettingsManager::shared(), this);
+    menuViewController_->hide();
+    // The map's own buttons make way for the menu while it is shown.
+    menuAnimator_ = new MenuAnimator(*this, [this](bool visible) {
+        for (QWidget *chrome : {ui_->searchArea, ui_->chromeButtons, ui_->selectionButtons})
+            chrome->setVisible(visible);
+    });
+    connect(search_.get(), &MainScreenSearch::menuRequested, this,
+            [this] { menuAnimator_->present(*menuViewController_); });
+    connect(menuViewController_, &MenuViewController::unitsChanged, this,
+            [this] { detailPresenter_->refresh(); });
+}
+
+void ViewController::share() {
+    const auto plane = selectedPlane();
+    auto *container = mapWidget_->findChild<DetailContainerView *>();
+    SharingHelper::share(*this, *mapWidget_, container && container->isShown() ? container : nullptr,
+                         plane.get());
+}
+
 void ViewController::setupShortcuts() {
     auto add = [this](QKeySequence key, auto action) {
         connect(new QShortcut(key, this), &QShortcut::activated, this, action);
     };
     add(QKeySequence(Qt::Key_Escape), &ViewController::stepBack);
+    for (QKeySequence key : {QKeySequence(Qt::Key_Slash), QKeySequence(QKeySequence::Find)})
+        add(key, [this] { search_->focusSearch(); });
     add(QKeySequence(Qt::Key_F), &ViewController::didTapModeChange);
     add(QKeySequence(Qt::Key_A), &ViewController::startARMode);
     add(QKeySequence(Qt::Key_Left), [this] { pan(-1, 0); });
@@ -434,6 +464,8 @@ void ViewController::applicationStateDidChange(Qt::ApplicationState state) {
     view->resumeRendering();
     if (PlaneManager *planes = mapWidget_->planeManager())
         planes->poll(false);
+    if (const auto &defaults = SettingsManager::shared().defaults())
+        reviewPrompt_.activate(*defaults, *this, MenuViewController::reviewURL());
 }
 
 } // namespace quorza

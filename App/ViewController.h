@@ -4,6 +4,7 @@
 #include "Camera/MapCameraState.h"
 #include "MapCameraMode.h"
 #include "MapOptions.h"
+#include "ReviewPrompt.h"
 
 #include <QWidget>
 #include <memory>
@@ -24,6 +25,9 @@ class ViewController;
 namespace quorza {
 
 class IdleInhibitor;
+class MainScreenSearch;
+class MenuAnimator;
+class MenuViewController;
 class MapWidget;
 class PlaneDetailPresenter;
 class PlaneMarker;
@@ -46,6 +50,9 @@ public:
     const Ui::ViewController &ui() const { return *ui_; }
     MapCameraMode cameraMode() const { return cameraMode_; }
     PlaneDetailPresenter &detailPresenter() const { return *detailPresenter_; }
+    MainScreenSearch &search() const { return *search_; }
+    // The menu stays with the screen between showings.
+    MenuViewController &menuViewController() const { return *menuViewController_; }
     // None before the map exists.
     const std::shared_ptr<qz::Polyline> &worldBoundaryPolyline() const { return worldBoundaryPolyline_; }
 
@@ -65,6 +72,8 @@ public slots:
     // The AR button: the area selection screen over the globe.
     void startARMode();
     void reorientCamera();
+    // A picture of the map to the clipboard and a file.
+    void share();
     // Esc: stops following, else clears the selection.
     void stepBack();
 
@@ -81,6 +90,7 @@ private:
     void applyState(const MapScreenState &state);
     void updateWindowTitle();
     void setupShortcuts();
+    void setupMenu();
     void pan(double east, double north);
     void zoom(double factor);
     bool handleTrackingInput(QEvent *event);
@@ -90,6 +100,10 @@ private:
     std::unique_ptr<Ui::ViewController> ui_;
     MapWidget *mapWidget_ = nullptr;
     std::unique_ptr<PlaneDetailPresenter> detailPresenter_;
+    std::unique_ptr<MainScreenSearch> search_;
+    MenuViewController *menuViewController_ = nullptr;
+    MenuAnimator *menuAnimator_ = nullptr;
+    ReviewPrompt reviewPrompt_;
     std::unique_ptr<TrackballControls> trackballControls_;
     MapCameraMode cameraMode_ = MapCameraMode::orbit;
     bool focusMode_ = false;

@@ -58,6 +58,12 @@ std::string PlaneDetailPresenter::shownFlightName() const {
     return {};
 }
 
+void PlaneDetailPresenter::refresh() {
+    const auto marker = shownMarker_.lock();
+    if (PlaneDetailViewController *shown = panel(); shown && marker)
+        shown->updateStaticValues(detailsOf(*marker));
+}
+
 void PlaneDetailPresenter::update(const std::shared_ptr<qz::Marker> &selected) {
     auto marker = std::dynamic_pointer_cast<PlaneMarker>(selected);
     if (!marker) {

@@ -27,6 +27,9 @@ public:
     // On every selection change and once per frame, with the map's selected marker.
     void update(const std::shared_ptr<qz::Marker> &selected);
 
+    // Writes the shown panel's texts again now, e.g. in the user's new units.
+    void refresh();
+
     // The panel of the shown aircraft; none while closed.
     PlaneDetailViewController *panel() const;
     std::shared_ptr<PlaneMarker> shownMarker() const { return shownMarker_.lock(); }

@@ -113,6 +113,11 @@ bool SearchBar::eventFilter(QObject *watched, QEvent *event) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             didEndEditing();
+    } else if (event->type() == QEvent::ShortcutOverride &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Escape leaves the search before it means anything to the window around the bar.
+        event->accept();
+        return true;
     } else if (event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         endEditing();

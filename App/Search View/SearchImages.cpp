@@ -1,5 +1,7 @@
 #include "Search View/SearchImages.h"
 
+#include "ShapeImage.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
@@ -8,9 +10,6 @@
 namespace quorza {
 
 namespace {
-
-// Each shape is drawn in a 24 × 24 box.
-using Shape = std::function<void(QPainter &painter)>;
 
 void menu(QPainter &painter) {
     painter.setPen(QPen(painter.brush(), 2.2, Qt::SolidLine, Qt::RoundCap));
@@ -88,21 +87,7 @@ const std::map<QString, Shape> &shapes() {
 } // namespace
 
 QPixmap SearchImages::image(const QString &name, QSize size, const QColor &tint, qreal devicePixelRatio) {
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    const auto shape = shapes().find(name);
-    if (shape == shapes().end() || size.isEmpty())
-        return pixmap;
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min(size.width(), size.height());
-    painter.translate((size.width() - side) / 2, (size.height() - side) / 2);
-    painter.scale(side / 24, side / 24);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    shape->second(painter);
-    return pixmap;
+    return shapeImage(shapes(), name, size, tint, devicePixelRatio);
 }
 
 } // namespace quorza

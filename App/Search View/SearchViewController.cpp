@@ -214,6 +214,13 @@ void SearchViewController::layoutInParent() {
 bool SearchViewController::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         layoutInParent();
+    } else if (watched == textField_ && event->type() == QEvent::ShortcutOverride) {
+        // The keys that move through the results are no shortcuts of the window while searching.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
     } else if (watched == textField_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const int count = ui_->tableView->count();

@@ -121,6 +121,22 @@ TEST_F(PlaneDetailPresenterTest, AnAircraftThatLeavesTheFeedClosesItsPanelAndIsN
     EXPECT_FALSE(presenter->panel());
 }
 
+TEST_F(PlaneDetailPresenterTest, NewUnitsShowAtOnce) {
+    auto a = makeMarker("a");
+    a->motion().speed = 100;
+    a->motion().altitude = 1000;
+    select(a);
+    ASSERT_TRUE(presenter->panel());
+    EXPECT_EQ(presenter->panel()->content().speedText, "100kts");
+    settings.setSpeedUnit(SpeedUnit::kmh);
+    settings.setAltitudeUnit(AltitudeUnit::meters);
+    presenter->refresh();
+    EXPECT_EQ(presenter->panel()->content().speedText, "185km/h");
+    EXPECT_EQ(presenter->panel()->content().altitudeText, "305m");
+    select(nullptr);
+    presenter->refresh(); // closed: nothing to write
+}
+
 TEST_F(PlaneDetailPresenterTest, TheWindowNamesTheFlightByTheBestNameItHas) {
     struct Case {
         std::optional<std::string> flightNo, callsign, registration;

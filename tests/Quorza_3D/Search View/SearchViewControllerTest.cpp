@@ -7,6 +7,8 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShortcut>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -115,6 +117,24 @@ TEST_F(SearchViewControllerTest, ArrowsMoveEnterChooses) {
     key(Qt::Key_Enter);
     const auto &items = screen.results().items();
     EXPECT_EQ(delegate.chosen, (std::vector<QString>{items[0].title, items[1].title}));
+}
+
+TEST_F(SearchViewControllerTest, ArrowsAndEnterAreNoWindowShortcutsWhileSearching) {
+    int shortcuts = 0;
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return})
+        QObject::connect(new QShortcut(key, &field), &QShortcut::activated, [&] { ++shortcuts; });
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    search("LHR");
+    finish();
+    QTest::keyClick(&field, Qt::Key_Down);
+    QTest::keyClick(&field, Qt::Key_Down);
+    QTest::keyClick(&field, Qt::Key_Up);
+    EXPECT_EQ(screen.currentRow(), 0);
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(shortcuts, 0);
+    EXPECT_EQ(delegate.chosen.size(), 1u);
 }
 
 TEST_F(SearchViewControllerTest, BadTermsNeverStall) {
