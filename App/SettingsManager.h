@@ -18,6 +18,7 @@ class SettingsManager {
 public:
     static constexpr const char *SPEED_UNIT_KEY = "speedUnit";
     static constexpr const char *ALTITUDE_UNIT_KEY = "altitudeUnit";
+    static constexpr const char *HAS_SHOWN_USER_TUTORIAL_KEY = "kHasShownUserTutorial";
 
     explicit SettingsManager(std::shared_ptr<qz::UserDefaults> defaults);
 
@@ -31,6 +32,9 @@ public:
     AltitudeUnit altitudeUnit();
     void setSpeedUnit(SpeedUnit unit);
     void setAltitudeUnit(AltitudeUnit unit);
+    // Whether the first-run tutorial was shown, in this run or an earlier one.
+    bool hasShownUserTutorial() const;
+    void setHasShownUserTutorial();
 
 private:
     std::shared_ptr<qz::UserDefaults> defaults_;

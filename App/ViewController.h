@@ -3,7 +3,9 @@
 #include "Camera/MapCameraState.h"
 #include "MapCameraMode.h"
 #include "MapOptions.h"
+#include "Tutorial View/TutorialViewController.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 
 namespace qz {
 class MapCamera;
+class MapCameraLookAtAnimation;
 class Marker;
 class Polyline;
 class QZMapView;
@@ -31,7 +34,7 @@ class TrackballControls;
 // aircraft's panel, and the camera in free navigation or following the selected aircraft under the
 // orbit control. Each frame it refreshes the panel, the buttons and the borders; it also keeps the
 // window's title, the keyboard shortcuts and the rendering pause while the window is minimised.
-class ViewController : public QWidget {
+class ViewController : public QWidget, public TutorialViewDelegate {
     Q_OBJECT
 public:
     // `feedURL` is the flight-data service's script and `logoEndpoint` the airline logos' base URL;
@@ -49,6 +52,8 @@ public:
 
     // Follows the selected aircraft (needs one) or returns to free navigation.
     void setCameraMode(MapCameraMode mode);
+    // None while no tutorial runs.
+    TutorialViewController *tutorialViewController() const { return tutorialViewController_; }
 
 public slots:
     void didTapModeChange();
@@ -56,11 +61,15 @@ public slots:
     void toggle3DMode();
     void toggleUserLocation();
     void reorientCamera();
-    // Esc: stops following, else clears the selection.
+    // Esc: skips the tutorial, else stops following, else clears the selection.
     void stepBack();
+    // Lays the tutorial over the map; nothing while one runs or before the map exists.
+    void showTutorial();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void tutorialDidStart(TutorialViewController &tutorial) override;
+    void tutorialDidFinish(TutorialViewController &tutorial) override;
 
 private:
     qz::QZMapView *mapView() const;
@@ -69,6 +78,16 @@ private:
     void frameDidUpdate();
     bool placeTrackingCamera(qz::MapCamera &camera);
     void setupAirportsAndBoundaries();
+    void showTutorialOnFirstStart();
+    void setChromeVisible(bool visible);
+    // Off while the tutorial runs.
+    bool mapInputEnabled() const;
+    void styleButtons();
+    // The follow flight arrived: the orbit control takes the camera.
+    void startTracking();
+    void updateFocusMode();
+    void showFocusMode(bool on);
+    void showUserLocation(bool showing);
     void applyState(const MapScreenState &state);
     void updateWindowTitle();
     void setupShortcuts();
@@ -83,6 +102,10 @@ private:
     std::unique_ptr<TrackballControls> trackballControls_;
     MapCameraMode cameraMode_ = MapCameraMode::orbit;
     bool focusMode_ = false;
+    // The camera is on its way behind the selected aircraft.
+    bool followFlight_ = false;
+    // The focus flight, kept to fly back.
+    std::shared_ptr<qz::MapCameraLookAtAnimation> previousMapAnimation_;
     // The free camera kept while following or focusing, restored when they end.
     std::optional<qz::MapCameraState> previousMapState_;
     std::shared_ptr<qz::Polyline> usStatesBoundaryPolyline_;
@@ -90,6 +113,8 @@ private:
     // The map the borders were made for; a lost GL context brings a new one.
     const qz::QZMapView *bordersMapView_ = nullptr;
     std::optional<MapScreenState> shownState_;
+    QPointer<TutorialViewController> tutorialViewController_;
+    bool firstStartChecked_ = false;
 };
 
 } // namespace quorza

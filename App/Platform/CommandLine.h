@@ -29,6 +29,10 @@ struct CommandLine {
     // The user's position for this run: fixed, or replayed from a GPS receiver's NMEA log.
     std::optional<qz::LatLon> location;
     std::optional<std::string> nmeaLog;
+    // Start without the first-run tutorial, leaving it for a later start (for scripted runs).
+    bool skipTutorial = false;
+    // Measure the main screen over this many frames of a camera flight, report and quit.
+    std::optional<int> frameReport;
 
     // None, with `error` set to one line, when an argument is unknown or malformed.
     static std::optional<CommandLine> parse(const std::vector<std::string> &arguments, std::string &error);
