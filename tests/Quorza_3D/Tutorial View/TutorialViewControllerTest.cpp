@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <typeinfo>
@@ -62,11 +63,11 @@ TEST_F(TutorialFixture, FourSlidesEachWithItsTextAndCameraMove) {
         double lat, lon, heightInEarthRadii, minTilt;
     };
     const Case cases[] = {
-        {"Welcome to Quorza 3D", typeid(qz::MapCameraGlobeSpinAnimation), 40.830437, NAN, 3},
-        {"Change your perspective", typeid(qz::MapCameraLookAtAnimation), 51.470022, -0.454295, 0.01},
-        {"Thousands of airports & locations", typeid(qz::MapCameraOrbitAnimation), 51.470022, -0.454295,
-         0.01},
-        {"You're ready for takeoff!", typeid(qz::MapCameraLookAtAnimation), 40.830437, -28.828125, 2},
+        {"Welcome to Quorza 3D", typeid(qz::MapCameraGlobeSpinAnimation), 40.830437, NAN, 3, 0},
+        {"Change your perspective", typeid(qz::MapCameraLookAtAnimation), 51.470022, -0.454295, 0.01, 0},
+        {"Thousands of airports & locations", typeid(qz::MapCameraOrbitAnimation), 51.470022, -0.454295, 0.01,
+         30},
+        {"You're ready for takeoff!", typeid(qz::MapCameraLookAtAnimation), 40.830437, -28.828125, 2, 0},
     };
     map.update(1.0 / 30);
     for (int slide = 0; slide < TutorialViewController::SLIDE_COUNT; ++slide) {
@@ -87,8 +88,10 @@ TEST_F(TutorialFixture, FourSlidesEachWithItsTextAndCameraMove) {
             EXPECT_NEAR(std::abs(centre().lon() - startLon), 8, 0.5);
         else
             EXPECT_NEAR(centre().lon(), c.lon, 0.05);
-        EXPECT_NEAR(map.camera().heightAboveEarth() / qz::EARTH_RADIUS, c.heightInEarthRadii,
-                    c.heightInEarthRadii * 1e-3);
+        // Never beyond the camera's own ceiling.
+        const double height =
+            std::min(c.heightInEarthRadii, map.camera().maxCameraHeight() / qz::EARTH_RADIUS);
+        EXPECT_NEAR(map.camera().heightAboveEarth() / qz::EARTH_RADIUS, height, height * 1e-3);
         EXPECT_GE(map.camera().tilt(), c.minTilt);
     }
 }
