@@ -58,4 +58,13 @@ void SettingsManager::setAltitudeUnit(AltitudeUnit unit) {
         defaults_->setInteger(static_cast<std::int64_t>(unit), ALTITUDE_UNIT_KEY);
 }
 
+bool SettingsManager::hasShownUserTutorial() const {
+    return defaults_ && defaults_->boolForKey(HAS_SHOWN_USER_TUTORIAL_KEY);
+}
+
+void SettingsManager::setHasShownUserTutorial() {
+    if (defaults_)
+        defaults_->setBool(true, HAS_SHOWN_USER_TUTORIAL_KEY);
+}
+
 } // namespace quorza

@@ -18,6 +18,7 @@ class SettingsManager {
 public:
     static constexpr const char *SPEED_UNIT_KEY = "speedUnit";
     static constexpr const char *ALTITUDE_UNIT_KEY = "altitudeUnit";
+    static constexpr const char *HAS_SHOWN_USER_TUTORIAL_KEY = "kHasShownUserTutorial";
 
     explicit SettingsManager(std::shared_ptr<qz::UserDefaults> defaults);
 
@@ -33,6 +34,9 @@ public:
     void setAltitudeUnit(AltitudeUnit unit);
     // The settings file; none for the defaults alone.
     const std::shared_ptr<qz::UserDefaults> &defaults() const { return defaults_; }
+    // Whether the first-run tutorial was shown, in this run or an earlier one.
+    bool hasShownUserTutorial() const;
+    void setHasShownUserTutorial();
 
 private:
     std::shared_ptr<qz::UserDefaults> defaults_;

@@ -3,6 +3,11 @@
 #include "AR/ARManager.h"
 #include "Airports/AirportManager.h"
 #include "Camera/MapCamera.h"
+#include "Camera/MapCameraFollowSplineAnimation.h"
+#include "Camera/MapCameraLookAtAnimation.h"
+#include "Camera/MapCameraReorientAnimation.h"
+#include "CameraFlights.h"
+#include "Controls/ScreenColors.h"
 #include "Detail Views/DetailContainerView.h"
 #include "Detail Views/PlaneDetailPresenter.h"
 #include "Geometry/GEOJSONHelper.h"
@@ -62,9 +67,8 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
     // Following ends before the camera goes to a chosen result.
     connect(search_.get(), &MainScreenSearch::resultWillBeChosen, this,
             [this] { setCameraMode(MapCameraMode::orbit); });
-    for (QToolButton *button : {ui_->followButton, ui_->focusButton, ui_->locationButton})
-        button->setCheckable(true);
-    connect(ui_->mapShareButton, &QToolButton::clicked, this, &ViewController::share);
+    styleButtons();
+    connect(ui_->mapShareButton, &QAbstractButton::clicked, this, &ViewController::share);
     connect(ui_->followButton, &QToolButton::clicked, this, &ViewController::didTapModeChange);
     connect(ui_->focusButton, &QToolButton::clicked, this, &ViewController::toggleFocusMode);
     connect(ui_->viewButton, &QToolButton::clicked, this, &ViewController::toggle3DMode);
@@ -94,6 +98,34 @@ ViewController::~ViewController() {
     mapWidget_->setSelectionHandler(nullptr);
     mapWidget_->setFrameHandler(nullptr);
     mapWidget_->setCameraHandler(nullptr);
+}
+
+void ViewController::styleButtons() {
+    for (QToolButton *button :
+         {static_cast<QToolButton *>(ui_->followButton), static_cast<QToolButton *>(ui_->focusButton),
+          static_cast<QToolButton *>(ui_->locationButton)})
+        button->setCheckable(true);
+    ui_->followButton->setSelectedBackgroundColor(FOLLOW_BACKGROUND_COLOR);
+    ui_->followButton->setColorGradient({GRADIENT_START_COLOR, GRADIENT_END_COLOR});
+    ui_->followButton->applyGradient();
+    ui_->followButton->setImage(QStringLiteral("follow"), Qt::white);
+    ui_->focusButton->setSelectedBackgroundColor(FOCUS_TINT_COLOR);
+    ui_->arButton->setImage(QStringLiteral("ar"), Qt::white);
+    ui_->mapShareButton->setImage(QStringLiteral("share"), Qt::white);
+    showFocusMode(false);
+    showUserLocation(false);
+}
+
+void ViewController::showFocusMode(bool on) {
+    ui_->focusButton->setChecked(on);
+    ui_->focusButton->setImage(QStringLiteral("focus-mode"), on ? QColor(Qt::white) : FOCUS_TINT_COLOR);
+}
+
+void ViewController::showUserLocation(bool showing) {
+    ui_->locationButton->setChecked(showing);
+    // A template image in the tint while the location shows, the white drawing itself otherwise.
+    ui_->locationButton->setImage(QStringLiteral("location"),
+                                  showing ? std::optional<QColor>(TINT_COLOR) : std::nullopt);
 }
 
 qz::QZMapView *ViewController::mapView() const {
@@ -147,8 +179,12 @@ void ViewController::setupShortcuts() {
         [this] { window()->setWindowState(window()->windowState() ^ Qt::WindowFullScreen); });
 }
 
+bool ViewController::mapInputEnabled() const {
+    return mapWidget_->isEnabled();
+}
+
 void ViewController::pan(double east, double north) {
-    if (!mapView() || cameraMode_ != MapCameraMode::orbit)
+    if (!mapView() || cameraMode_ != MapCameraMode::orbit || !mapInputEnabled())
         return;
     qz::MapCamera &camera = mapView()->camera();
     const qz::LatLon centre = camera.cartographicPosition();
@@ -160,7 +196,7 @@ void ViewController::pan(double east, double north) {
 }
 
 void ViewController::zoom(double factor) {
-    if (!mapView())
+    if (!mapView() || !mapInputEnabled())
         return;
     if (qz::ARManager *ar = cameraMode_ == MapCameraMode::AR ? mapView()->arManager() : nullptr) {
         ar->setSceneScale(std::clamp(ar->sceneScale() / factor, MIN_AR_SCALE, MAX_AR_SCALE));
@@ -176,8 +212,12 @@ void ViewController::zoom(double factor) {
 }
 
 void ViewController::stepBack() {
-    if (arSelectionView_)
+    if (tutorialViewController_)
+        tutorialViewController_->handleSkip();
+    else if (arSelectionView_)
         arSelectionView_->didCancel();
+    else if (followFlight_)
+        setCameraMode(MapCameraMode::orbit);
     else if (cameraMode_ == MapCameraMode::tracking)
         setCameraMode(nextCameraMode(cameraMode_, MapScreenEvent::escape, selectedPlane() != nullptr));
     else if (mapView() && mapView()->selectedMarker())
@@ -185,6 +225,13 @@ void ViewController::stepBack() {
 }
 
 void ViewController::didTapModeChange() {
+    if (!mapInputEnabled())
+        return;
+    // A second press on the way there is a change of mind.
+    if (followFlight_) {
+        setCameraMode(MapCameraMode::orbit);
+        return;
+    }
     setCameraMode(nextCameraMode(cameraMode_, MapScreenEvent::followButton, selectedPlane() != nullptr));
 }
 
@@ -192,14 +239,18 @@ void ViewController::setCameraMode(MapCameraMode mode) {
     qz::QZMapView *view = mapView();
     if (!view)
         return;
+    qz::MapCamera &camera = view->camera();
     if (mode == MapCameraMode::orbit) {
-        if (cameraMode_ == MapCameraMode::orbit)
+        if (cameraMode_ == MapCameraMode::orbit && !followFlight_)
             return;
+        if (std::exchange(followFlight_, false))
+            camera.setAnimation(nullptr);
         view->setGesturesEnabled(true);
         if (previousMapState_)
-            view->camera().restoreSnapshot(*std::exchange(previousMapState_, std::nullopt));
+            camera.restoreSnapshot(*std::exchange(previousMapState_, std::nullopt));
         cameraMode_ = MapCameraMode::orbit;
         trackballControls_.reset();
+        view->setShowSelectionHighlight(true);
         view->markAsDirty();
         return;
     }
@@ -209,7 +260,23 @@ void ViewController::setCameraMode(MapCameraMode mode) {
     if (focusMode_)
         toggleFocusMode();
     if (!previousMapState_)
-        previousMapState_ = view->camera().snapshot();
+        previousMapState_ = camera.snapshot();
+    view->setShowSelectionHighlight(false);
+    // The camera flies behind the aircraft first; the orbit control takes over when it arrives.
+    followFlight_ = true;
+    camera.setAnimation(CameraFlights::follow(camera, plane, [self = QPointer<ViewController>(this)] {
+        if (self)
+            self->startTracking();
+    }));
+    view->markAsDirty();
+}
+
+void ViewController::startTracking() {
+    followFlight_ = false;
+    qz::QZMapView *view = mapView();
+    const auto plane = selectedPlane();
+    if (!view || !plane)
+        return;
     if (!trackballControls_)
         trackballControls_ = std::make_unique<TrackballControls>(*view);
     view->setGesturesEnabled(false);
@@ -237,16 +304,30 @@ bool ViewController::placeTrackingCamera(qz::MapCamera &camera) {
 }
 
 void ViewController::toggleFocusMode() {
-    qz::QZMapView *view = mapView();
-    if (!view)
+    if (!mapView())
         return;
-    if (!focusMode_ && (cameraMode_ != MapCameraMode::orbit || !selectedPlane())) {
-        ui_->focusButton->setChecked(false);
+    if (!focusMode_ && (cameraMode_ != MapCameraMode::orbit || followFlight_ || !selectedPlane())) {
+        showFocusMode(false);
         return;
     }
     focusMode_ = !focusMode_;
+    updateFocusMode();
+}
+
+void ViewController::updateFocusMode() {
+    qz::QZMapView *view = mapView();
+    qz::MapCamera &camera = view->camera();
     view->setHideUnselectedMarkers(focusMode_);
-    ui_->focusButton->setChecked(focusMode_);
+    if (focusMode_) {
+        // Framing the path; the flight back starts where this one did.
+        const auto plane = selectedPlane();
+        previousMapAnimation_ = plane ? CameraFlights::focus(camera, *plane) : nullptr;
+        if (previousMapAnimation_)
+            camera.setAnimation(previousMapAnimation_);
+    } else if (previousMapAnimation_) {
+        camera.setAnimation(std::exchange(previousMapAnimation_, nullptr)->createRevertAnimation(camera));
+    }
+    showFocusMode(focusMode_);
     view->markAsDirty();
 }
 
@@ -267,9 +348,10 @@ void ViewController::toggleUserLocation() {
 }
 
 void ViewController::reorientCamera() {
-    if (!mapView())
+    if (!mapView() || cameraMode_ != MapCameraMode::orbit)
         return;
-    mapView()->camera().setHeading(0);
+    qz::MapCamera &camera = mapView()->camera();
+    camera.setAnimation(std::make_shared<qz::MapCameraReorientAnimation>(camera));
     mapView()->markAsDirty();
 }
 
@@ -343,6 +425,7 @@ void ViewController::setupAirportsAndBoundaries() {
 void ViewController::frameDidUpdate() {
     qz::QZMapView *view = mapView();
     setupAirportsAndBoundaries();
+    showTutorialOnFirstStart();
     detailPresenter_->update(view->selectedMarker());
     if (cameraMode_ == MapCameraMode::tracking) {
         if (!selectedPlane())
@@ -358,11 +441,46 @@ void ViewController::frameDidUpdate() {
         if (polyline)
             polyline->setRenderingDisabled(state.bordersHidden);
     applyState(state);
-    ui_->locationButton->setChecked(view->isShowingLocationMarker());
-    ui_->compassButton->setToolTip(
-        tr("Turn north up (heading %1°)")
-            .arg(qRound(std::fmod(360 - camera.headingNorth() * qz::RAD2DEG, 360.0))));
+    showUserLocation(view->isShowingLocationMarker());
+    ui_->compassButton->setAngle(camera.headingNorth());
     updateWindowTitle();
+}
+
+void ViewController::showTutorialOnFirstStart() {
+    if (std::exchange(firstStartChecked_, true) || SettingsManager::shared().hasShownUserTutorial())
+        return;
+    showTutorial();
+    SettingsManager::shared().setHasShownUserTutorial();
+}
+
+void ViewController::showTutorial() {
+    if (tutorialViewController_ || !mapView())
+        return;
+    // The tutorial takes the camera: nothing stays selected or followed under it.
+    mapView()->selectMarker(nullptr);
+    setCameraMode(MapCameraMode::orbit);
+    auto camera = [this]() -> qz::MapCamera * {
+        return mapView() ? &mapView()->camera() : nullptr;
+    };
+    tutorialViewController_ = new TutorialViewController(camera, mapWidget_, *this, this);
+    // Over the whole screen, above everything else in it.
+    ui_->overlayLayout->addWidget(tutorialViewController_, 0, 0);
+    tutorialViewController_->show();
+}
+
+void ViewController::tutorialDidStart(TutorialViewController &) {
+    setChromeVisible(false);
+}
+
+void ViewController::tutorialDidFinish(TutorialViewController &tutorial) {
+    setChromeVisible(true);
+    tutorial.deleteLater();
+    tutorialViewController_ = nullptr;
+}
+
+void ViewController::setChromeVisible(bool visible) {
+    for (QWidget *chrome : {ui_->searchArea, ui_->chromeButtons, ui_->selectionButtons})
+        chrome->setVisible(visible);
 }
 
 void ViewController::applyState(const MapScreenState &state) {
@@ -376,7 +494,8 @@ void ViewController::applyState(const MapScreenState &state) {
     ui_->focusButton->setVisible(state.focusVisible);
     ui_->focusButton->setEnabled(state.focusEnabled);
     ui_->viewButton->setEnabled(state.viewEnabled);
-    ui_->viewButton->setText(state.dimension == MapCameraDimension::threeD ? tr("2D") : tr("3D"));
+    ui_->viewButton->setImage(QStringLiteral("3d"),
+                              state.dimension == MapCameraDimension::threeD ? TINT_COLOR : QColor(Qt::white));
     for (QWidget *chrome :
          std::initializer_list<QWidget *>{ui_->compassButton, ui_->viewButton, ui_->locationButton})
         chrome->setVisible(state.chromeVisible);

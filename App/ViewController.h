@@ -5,7 +5,9 @@
 #include "MapCameraMode.h"
 #include "MapOptions.h"
 #include "ReviewPrompt.h"
+#include "Tutorial View/TutorialViewController.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 
 namespace qz {
 class MapCamera;
+class MapCameraLookAtAnimation;
 class Marker;
 class Polyline;
 class QZMapView;
@@ -37,7 +40,7 @@ class TrackballControls;
 // aircraft's panel, and the camera in free navigation or following the selected aircraft under the
 // orbit control. Each frame it refreshes the panel, the buttons and the borders; it also keeps the
 // window's title, the keyboard shortcuts and the rendering pause while the window is minimised.
-class ViewController : public QWidget, public ARSelectionViewDelegate {
+class ViewController : public QWidget, public ARSelectionViewDelegate, public TutorialViewDelegate {
     Q_OBJECT
 public:
     // `feedURL` is the flight-data service's script and `logoEndpoint` the airline logos' base URL;
@@ -63,6 +66,8 @@ public:
 
     void didStartAR() override;
     void didEndAR() override;
+    // None while no tutorial runs.
+    TutorialViewController *tutorialViewController() const { return tutorialViewController_; }
 
 public slots:
     void didTapModeChange();
@@ -74,11 +79,15 @@ public slots:
     void reorientCamera();
     // A picture of the map to the clipboard and a file.
     void share();
-    // Esc: stops following, else clears the selection.
+    // Esc: skips the tutorial, else leaves AR, else stops following, else clears the selection.
     void stepBack();
+    // Lays the tutorial over the map; nothing while one runs or before the map exists.
+    void showTutorial();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void tutorialDidStart(TutorialViewController &tutorial) override;
+    void tutorialDidFinish(TutorialViewController &tutorial) override;
 
 private:
     qz::QZMapView *mapView() const;
@@ -87,6 +96,16 @@ private:
     void frameDidUpdate();
     bool placeTrackingCamera(qz::MapCamera &camera);
     void setupAirportsAndBoundaries();
+    void showTutorialOnFirstStart();
+    void setChromeVisible(bool visible);
+    // Off while the tutorial runs.
+    bool mapInputEnabled() const;
+    void styleButtons();
+    // The follow flight arrived: the orbit control takes the camera.
+    void startTracking();
+    void updateFocusMode();
+    void showFocusMode(bool on);
+    void showUserLocation(bool showing);
     void applyState(const MapScreenState &state);
     void updateWindowTitle();
     void setupShortcuts();
@@ -107,6 +126,10 @@ private:
     std::unique_ptr<TrackballControls> trackballControls_;
     MapCameraMode cameraMode_ = MapCameraMode::orbit;
     bool focusMode_ = false;
+    // The camera is on its way behind the selected aircraft.
+    bool followFlight_ = false;
+    // The focus flight, kept to fly back.
+    std::shared_ptr<qz::MapCameraLookAtAnimation> previousMapAnimation_;
     // The free camera kept while following or focusing, restored when they end.
     std::optional<qz::MapCameraState> previousMapState_;
     std::shared_ptr<qz::Polyline> usStatesBoundaryPolyline_;
@@ -119,6 +142,8 @@ private:
     std::unique_ptr<IdleInhibitor> idleInhibitor_;
     // Where the right-drag that turns the AR table map was last.
     std::optional<double> arDragX_;
+    QPointer<TutorialViewController> tutorialViewController_;
+    bool firstStartChecked_ = false;
 };
 
 } // namespace quorza

@@ -3,6 +3,7 @@
 #include "Platform/CommandLine.h"
 #include "Platform/FlightDataEndpoint.h"
 #include "Platform/GPU/ShaderDiskCache.h"
+#include "Platform/FrameReport.h"
 #include "Platform/HeadlessSession.h"
 #include "Platform/LaunchServices.h"
 #include "Platform/LocationSetting.h"
@@ -16,6 +17,7 @@
 #include <QSurfaceFormat>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 namespace {
 // The engine draws with OpenGL ES 3.1; every context of the program shares that format.
@@ -45,6 +47,11 @@ int main(int argc, char **argv) {
         return 0;
     }
 
+    // Timed from here, first thing.
+    std::unique_ptr<quorza::FrameReport> frameReport;
+    if (commandLine->frameReport)
+        frameReport = std::make_unique<quorza::FrameReport>(*commandLine->frameReport, std::cout);
+
     std::string message;
     qz::disableShaderDiskCacheWhenDiskIsFull(message);
     if (!message.empty())
@@ -53,6 +60,9 @@ int main(int argc, char **argv) {
     auto defaults = std::make_shared<qz::UserDefaults>(
         qz::UserDefaults::standardFilePath(quorza::TileEndpoints::APPLICATION_NAME));
     const auto crashReports = quorza::LaunchServices::start(*defaults, std::cerr);
+    if (commandLine->skipTutorial)
+        // For this run only: the settings file keeps it unshown.
+        defaults->setVolatileValue(true, quorza::SettingsManager::HAS_SHOWN_USER_TUTORIAL_KEY);
     quorza::SettingsManager::configureShared(defaults);
     const auto endpoints = quorza::TileEndpoints::configure(*commandLine, defaults, message);
     if (!message.empty())
@@ -81,6 +91,8 @@ int main(int argc, char **argv) {
     quorza::MainWindow window(mapOptions, feed.baseURL().empty() ? std::string() : feed.apiURL(),
                               feed.baseURL());
     quorza::LaunchServices::announceCrashes(window, crashReports);
+    if (frameReport && window.mapWidget())
+        frameReport->attach(*window.mapWidget());
     if (quorza::LocationSetting::requested(*commandLine) && window.mapWidget())
         window.mapWidget()->setShowsUserLocationAtStart(true);
     window.show();

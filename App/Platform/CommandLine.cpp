@@ -60,6 +60,21 @@ Apply flag(bool CommandLine::*member) {
     };
 }
 
+// `int` or `std::optional<int>` members.
+template <typename Number>
+Apply positiveNumber(Number CommandLine::*member) {
+    return [member](CommandLine &commandLine, const std::string &option, const std::string &value,
+                    std::string &error) {
+        const auto number = parsePositiveInt(value);
+        if (!number) {
+            error = option + " needs a positive whole number, got '" + value + "'";
+            return false;
+        }
+        commandLine.*member = *number;
+        return true;
+    };
+}
+
 Apply webAddress(std::optional<std::string> CommandLine::*member) {
     return [member](CommandLine &commandLine, const std::string &option, const std::string &value,
                     std::string &error) {
@@ -103,15 +118,7 @@ const Option OPTIONS[] = {
      }},
     {"--frames", "N", "a number of frames",
      "frames to run at least before the headless snapshot, which also waits\nfor the imagery (default 3)",
-     [](CommandLine &commandLine, const std::string &option, const std::string &value, std::string &error) {
-         auto frames = parsePositiveInt(value);
-         if (!frames) {
-             error = option + " needs a positive whole number, got '" + value + "'";
-             return false;
-         }
-         commandLine.frames = *frames;
-         return true;
-     }},
+     positiveNumber(&CommandLine::frames)},
     {"--tiles-url", "URL", "a URL",
      "satellite tile service (default: the settings' or a built-in stand-in): a\nbase URL or a template such "
      "as "
@@ -177,6 +184,13 @@ const Option OPTIONS[] = {
      "the webcam's calibration for AR, OpenCV YAML with camera_matrix and\ndistortion_coefficients (default: "
      "the settings' ARCalibrationFile)",
      nonEmpty(&CommandLine::arCalibration, "a file name")},
+    {"--no-tutorial", nullptr, nullptr,
+     "start without the first-run tutorial; it still shows on the next start\nwithout this option",
+     flag(&CommandLine::skipTutorial)},
+    {"--frame-report", "N", "a number of frames",
+     "measure the window: once the traffic is in, fly the camera for N frames,\nprint the time to the first "
+     "frame with traffic and the frame times, and quit",
+     positiveNumber(&CommandLine::frameReport)},
     {"--version", nullptr, nullptr, "print the version and exit", flag(&CommandLine::showVersion)},
     {"--help", nullptr, nullptr, "show this help and exit (also -h)", flag(&CommandLine::showHelp), "-h"},
 };

@@ -37,6 +37,10 @@ struct CommandLine {
     std::optional<std::string> arCamera;
     std::optional<double> arMarkerSize;
     std::optional<std::string> arCalibration;
+    // Start without the first-run tutorial, leaving it for a later start (for scripted runs).
+    bool skipTutorial = false;
+    // Measure the main screen over this many frames of a camera flight, report and quit.
+    std::optional<int> frameReport;
 
     // None, with `error` set to one line, when an argument is unknown or malformed.
     static std::optional<CommandLine> parse(const std::vector<std::string> &arguments, std::string &error);

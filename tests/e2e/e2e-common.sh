@@ -70,7 +70,11 @@ start_program() {
   local integration=$1 name=$2
   shift 2
   local log="$out/quorza3d-$name.log"
-  QT_XCB_GL_INTEGRATION=$integration "$program" "$@" >"$log" 2>&1 &
+  # Scripted runs start without the first-run tutorial, which holds the map's input while it runs;
+  # the tutorial's own test sets E2E_TUTORIAL=1.
+  local options=(--no-tutorial)
+  [ "${E2E_TUTORIAL:-}" = 1 ] && options=()
+  QT_XCB_GL_INTEGRATION=$integration "$program" "${options[@]}" "$@" >"$log" 2>&1 &
   pid=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorza 3D$' 2>/dev/null | head -n 1) || true
   [ -n "$window" ] || fail "no window appeared within 30 s"

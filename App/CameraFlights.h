@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace qz {
+class MapCamera;
+class MapCameraFollowSplineAnimation;
+class MapCameraLookAtAnimation;
+} // namespace qz
+
+namespace quorza {
+
+class PlaneMarker;
+
+// The main screen's camera flights to the selected aircraft.
+class CameraFlights {
+public:
+    static constexpr double FOLLOW_SECONDS = 1.5;
+    static constexpr double FOCUS_SECONDS = 0.5;
+    static constexpr double FOCUS_TILT = 30;
+
+    // A flight to the chase position behind `plane`; `completion` runs when it arrives (not when the
+    // aircraft is deselected on the way).
+    static std::shared_ptr<qz::MapCameraFollowSplineAnimation>
+    follow(qz::MapCamera &camera, const std::shared_ptr<PlaneMarker> &plane,
+           std::function<void()> completion);
+
+    // A flight that frames the aircraft's whole path, or none while it has no path to frame.
+    static std::shared_ptr<qz::MapCameraLookAtAnimation> focus(qz::MapCamera &camera,
+                                                               const PlaneMarker &plane);
+};
+
+} // namespace quorza
