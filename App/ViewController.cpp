@@ -148,6 +148,8 @@ void ViewController::setupMenu() {
             [this] { menuAnimator_->present(*menuViewController_); });
     connect(menuViewController_, &MenuViewController::unitsChanged, this,
             [this] { detailPresenter_->refresh(); });
+    connect(menuViewController_, &MenuViewController::replayTutorialRequested, this,
+            &ViewController::showTutorial);
 }
 
 void ViewController::share() {
