@@ -8,5 +8,10 @@ scripts/install-deps.sh
 scripts/fetch-data.sh
 scripts/build.sh
 
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+
+# The sanitizer trees and the fuzz smoke (scripts/sanitize.sh); CI always runs them,
+# QZ_SKIP_SANITIZERS=1 leaves them out of a local run.
+if [ "${CI:-}" = true ] || [ "${QZ_SKIP_SANITIZERS:-0}" != 1 ]; then
+  scripts/sanitize.sh
+fi

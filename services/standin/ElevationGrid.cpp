@@ -81,16 +81,20 @@ ElevationGrid::ElevationGrid(int width, int height, double firstLongitude, doubl
       firstLatitude_(firstLatitude), latitudeStep_(latitudeStep),
       // A grid of 4320 columns 1/12 degree apart spans the globe; one that repeats its first
       // column at 360 degrees does too.
-      wrapsLongitude_(std::abs(width * longitudeStep) >= 359.999), heights_(std::move(heights)) {}
+      periodColumns_(std::round(360.0 / std::abs(longitudeStep))),
+      wrapsLongitude_(std::abs(width * longitudeStep) >= 359.999 && periodColumns_ >= 1),
+      heights_(std::move(heights)) {}
 
 double ElevationGrid::heightAt(double latitude, double longitude) const {
     double column = (longitude - firstLongitude_) / longitudeStep_;
     double row = std::clamp((latitude - firstLatitude_) / latitudeStep_, 0.0, double(height_ - 1));
-    int periodColumns = int(std::lround(360.0 / std::abs(longitudeStep_)));
     if (wrapsLongitude_)
-        column = std::fmod(std::fmod(column, periodColumns) + periodColumns, periodColumns);
+        column = std::fmod(std::fmod(column, periodColumns_) + periodColumns_, periodColumns_);
     else
         column = std::clamp(column, 0.0, double(width_ - 1));
+    // A file's axes may put a place at an infinite column, which no wrapping reaches.
+    if (!std::isfinite(column))
+        column = 0;
 
     int c0 = std::min(int(column), width_ - 1), r0 = std::min(int(row), height_ - 1);
     int c1 = c0 + 1 < width_ ? c0 + 1 : (wrapsLongitude_ ? 0 : c0);

@@ -62,6 +62,8 @@ public:
 private:
     int width_, height_;
     double firstLongitude_, longitudeStep_, firstLatitude_, latitudeStep_;
+    // Columns around the globe; wrapping only when that is at least one column.
+    double periodColumns_;
     bool wrapsLongitude_;
     std::vector<float> heights_;
 };

@@ -134,6 +134,21 @@ TEST(ElevationGridTest, BrokenFilesGiveNothing) {
     }
 }
 
+// Axes a damaged file can give: a step wider than the globe, or places at an infinite column.
+TEST(ElevationGridTest, OddAxesStillSampleTheGrid) {
+    const std::vector<float> heights = {1, 2, 3, 4};
+    const ElevationGrid grids[] = {
+        ElevationGrid(2, 2, 0, 1000, 0, 1, heights),
+        ElevationGrid(2, 2, -1e308, 1e-300, 0, 1, heights),
+        ElevationGrid(2, 2, 0, 180, 0, 1, heights),
+    };
+    for (const auto &grid : grids)
+        for (double longitude : {-180.0, 0.0, 90.0, 540.0}) {
+            double height = grid.heightAt(0.5, longitude);
+            EXPECT_TRUE(height >= 1 && height <= 4) << longitude << " " << height;
+        }
+}
+
 TEST(TerrainRGBTest, EncodesHeightsInTenthsOfAMetreAboveMinus10000) {
     struct Case {
         double height;

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qz {
@@ -16,6 +18,14 @@ struct CachedURLResponse {
                       StoragePolicy storagePolicy = StoragePolicy::allowed,
                       std::chrono::system_clock::time_point date = std::chrono::system_clock::now())
         : response(std::move(response)), data(std::move(data)), storagePolicy(storagePolicy), date(date) {}
+
+    // A response as the cache database keeps it: the header fields as `storedHeaderFields` wrote
+    // them and when it was received in milliseconds since the epoch. Any column values (the file
+    // may be damaged) give a response; fields that do not read are left out.
+    static CachedURLResponse fromStored(URL url, int statusCode, std::string_view storedHeaderFields,
+                                        std::vector<std::uint8_t> data, std::int64_t receivedMilliseconds);
+    std::string storedHeaderFields() const;
+    std::int64_t receivedMilliseconds() const;
 
     // Whether the reply may still be used without asking the server, by its Cache-Control
     // max-age or else its Expires field. A reply that gives neither is never fresh.

@@ -3,7 +3,6 @@
 #include "Support/Log.h"
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -24,29 +23,6 @@ std::filesystem::path homeDirectory() {
 
 bool fits(std::size_t cost, std::size_t capacity) {
     return cost <= capacity / LARGEST_SHARE_OF_CAPACITY;
-}
-
-std::int64_t millisecondsSinceEpoch(std::chrono::system_clock::time_point time) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-}
-
-std::string encodeHeaders(const HTTPHeaderFields &headers) {
-    nlohmann::json fields = nlohmann::json::array();
-    for (const auto &[name, value] : headers)
-        fields.push_back({name, value});
-    return fields.dump();
-}
-
-HTTPHeaderFields decodeHeaders(const std::string &text) {
-    HTTPHeaderFields headers;
-    nlohmann::json fields = nlohmann::json::parse(text, nullptr, false);
-    if (!fields.is_array())
-        return headers;
-    for (const auto &field : fields) {
-        if (field.is_array() && field.size() == 2 && field[0].is_string() && field[1].is_string())
-            headers.addValue(field[1].get<std::string>(), field[0].get<std::string>());
-    }
-    return headers;
 }
 
 // One prepared statement, finalised when it goes out of scope.
@@ -142,10 +118,8 @@ public:
         auto url = URL::fromString(select.text(0));
         if (!url)
             return std::nullopt;
-        CachedURLResponse response(
-            HTTPURLResponse(*url, static_cast<int>(select.integer(1)), decodeHeaders(select.text(2))),
-            select.blob(3), CachedURLResponse::StoragePolicy::allowed,
-            std::chrono::system_clock::time_point(std::chrono::milliseconds(select.integer(4))));
+        auto response = CachedURLResponse::fromStored(std::move(*url), static_cast<int>(select.integer(1)),
+                                                      select.text(2), select.blob(3), select.integer(4));
         touch(key);
         return response;
     }
@@ -169,9 +143,9 @@ public:
         insert.bind(1, key)
             .bind(2, response.response.url().absoluteString())
             .bind(3, response.response.statusCode())
-            .bind(4, encodeHeaders(response.response.allHeaderFields()))
+            .bind(4, response.storedHeaderFields())
             .bind(5, response.data)
-            .bind(6, millisecondsSinceEpoch(response.date))
+            .bind(6, response.receivedMilliseconds())
             .bind(7, static_cast<std::int64_t>(cost))
             .bind(8, ++clock_)
             .step();
