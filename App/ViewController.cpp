@@ -502,6 +502,9 @@ void ViewController::applyState(const MapScreenState &state) {
          std::initializer_list<QWidget *>{ui_->compassButton, ui_->viewButton, ui_->locationButton})
         chrome->setVisible(state.chromeVisible);
     ui_->arButton->setVisible(state.arButtonVisible);
+    // The AR screens have their own buttons where this one sits.
+    ui_->mapShareButton->setVisible(cameraMode_ == MapCameraMode::orbit ||
+                                    cameraMode_ == MapCameraMode::tracking);
 }
 
 void ViewController::updateWindowTitle() {

@@ -39,8 +39,12 @@ bool runUntil(const std::function<bool()> &done) {
 
 // A tutorial over a map without a window (camera and frame loop only) and a stand-in for the
 // map's widget.
-struct TutorialFixture : testing::Test {
-    TutorialFixture() { ensureQtApplication(); }
+// A base, so that the application exists before the fixture's widgets are made.
+struct QtApplicationFirst {
+    QtApplicationFirst() { ensureQtApplication(); }
+};
+
+struct TutorialFixture : testing::Test, QtApplicationFirst {
 
     void runSeconds(double seconds) {
         for (int frame = 0; frame < qRound(seconds * 30); ++frame)
