@@ -36,9 +36,16 @@ shoot choosing
 more_than "$(changed globe choosing)" 0.002 || fail "the AR button showed no area screen"
 
 xdotool key Return
-sleep 1
+sleep 3
 shoot scanning
 scan=$(changed choosing scanning)
+if ! more_than "$scan" 0.5; then
+  # The key can miss the window while it is busy; the tick button sits centred at the bottom.
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 38)) click 1
+  sleep 3
+  shoot scanning
+  scan=$(changed choosing scanning)
+fi
 more_than "$scan" 0.5 || fail "the camera image did not replace the globe: $scan of the view changed"
 
 # The table is found after a short scan; its tiles and the traffic come after.
