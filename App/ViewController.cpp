@@ -94,7 +94,6 @@ ViewController::ViewController(qz::MapOptions mapOptions, std::string feedURL, s
 }
 
 ViewController::~ViewController() {
-    setupMenu();
     mapWidget_->setSelectionHandler(nullptr);
     mapWidget_->setFrameHandler(nullptr);
     mapWidget_->setCameraHandler(nullptr);
