@@ -7,7 +7,7 @@ cd "$root"
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 
 dir=${QZ_BUILD_DIR:-build}
 if [ ! -f "$dir/build.ninja" ]; then
