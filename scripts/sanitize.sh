@@ -24,7 +24,7 @@ export TSAN_OPTIONS=suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=
 
 # The suites that run work on other threads: URL session and cache, dispatch and operation queues,
 # tile loading, markers added and removed from other threads, the plane manager's replies.
-tsan_tests='^(URLSession|URLCache|DispatchQueue|OperationQueue|MainQueue|HeadlessRunLoop|MapTileLoading|MarkerManager|PThreadMutex|Locks|UserDefaults|Geocoder|MapLifetime|PlaneManager|NetworkManager|FlightStatusManager|StandinServer)'
+tsan_filter='URLSession*:URLCache*:DispatchQueue*:OperationQueue*:MainQueue*:HeadlessRunLoop*:MapTileLoading*:MarkerManager*:PThreadMutex*:Locks*:UserDefaults*:Geocoder*:MapLifetime*:PlaneManager*:NetworkManager*:FlightStatusManager*:StandinServer*'
 
 elapsed() { echo "== $1: $((SECONDS - $2)) s"; }
 
@@ -42,7 +42,7 @@ for stage in "${stages[@]}"; do
     tsan)
       QZ_BUILD_DIR=build-tsan QZ_BUILD_TARGETS="QZMapKitTests StandinTests Quorza3DTests" \
         scripts/build.sh -DQZ_SANITIZE=thread "${tree_options[@]}"
-      (cd build-tsan && ctest -L tsan -R "$tsan_tests" --output-on-failure -j"$(nproc)" --timeout 900)
+      (cd build-tsan && GTEST_FILTER=$tsan_filter ctest -L tsan -L 'unit|standin' -E '^(shaders|ToolTests.*)$' --output-on-failure -j"$(nproc)" --timeout 900)
       ;;
     *)
       echo "sanitize.sh: unknown stage '$stage' (asan, fuzz, tsan)" >&2

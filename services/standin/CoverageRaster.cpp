@@ -44,11 +44,12 @@ void CoverageRaster::fill(const std::vector<CoastRing> &rings) {
 
     const float weight = 1.0f / SUBSAMPLES;
     for (int k = 0; k < rows; ++k) {
-        auto begin = crossings.begin() + start[k], end = crossings.begin() + start[k + 1];
-        std::sort(begin, end);
+        // Indices, not iterators: a row without crossings has no valid iterator past its begin.
+        std::sort(crossings.begin() + start[k], crossings.begin() + start[k + 1]);
         float *row = coverage_.data() + std::size_t(k / SUBSAMPLES) * width_;
-        for (auto it = begin; it + 1 < end; it += 2) {
-            float x0 = std::clamp(*it, 0.0f, float(width_)), x1 = std::clamp(*(it + 1), 0.0f, float(width_));
+        for (uint32_t c = start[k]; c + 1 < start[k + 1]; c += 2) {
+            float x0 = std::clamp(crossings[c], 0.0f, float(width_));
+            float x1 = std::clamp(crossings[c + 1], 0.0f, float(width_));
             if (x1 <= x0)
                 continue;
             int i0 = int(x0), i1 = int(x1);

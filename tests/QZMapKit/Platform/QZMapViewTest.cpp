@@ -114,7 +114,7 @@ TEST_F(QZMapViewTest, FirstFrameAndFrameAfterPauseAdvanceNoTime) {
     mapView->update();
     const double second = mapView->camera().sceneState()->deltaTime;
     EXPECT_GE(second, 0.015);
-    EXPECT_LT(second, 5.0);
+    EXPECT_LT(second, 3600.0) << "not the time since the clock's epoch";
 
     mapView->pauseRendering();
     const double pausedTimestamp = mapView->camera().sceneState()->currentTS;

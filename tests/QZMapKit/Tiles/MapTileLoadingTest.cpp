@@ -209,10 +209,11 @@ TEST_F(MapTileLoadingTest, AnUnloadedTopLevelTileLoadsAgain) {
 // the tiles of the destroyed map.
 TEST_F(MapTileLoadingTest, DestroyingTheMapWhileLoadsAreInFlightIsHarmless) {
     Response slow(200, {{"Content-Type", "image/png"}}, gridPNG());
-    slow.delayBeforeResponse = 1s;
+    // Long enough that a slow (sanitized, loaded) machine still asks before any reply is back.
+    slow.delayBeforeResponse = 3s;
     answer(slow);
     // Gone before any reply, and gone just as the replies come in.
-    for (const auto lifetime : {0ms, 1000ms}) {
+    for (const auto lifetime : {0ms, 3000ms}) {
         SCOPED_TRACE(lifetime.count());
         makeMap(server->url(""));
         snapshotter->setCamera({LatLon(40, -30), 4000, 0, 0});
@@ -223,7 +224,7 @@ TEST_F(MapTileLoadingTest, DestroyingTheMapWhileLoadsAreInFlightIsHarmless) {
         });
         snapshotter.reset();
         const auto start = std::chrono::steady_clock::now();
-        serveMainQueueUntil([start] { return std::chrono::steady_clock::now() - start >= 1500ms; });
+        serveMainQueueUntil([start] { return std::chrono::steady_clock::now() - start >= 3500ms; });
     }
 }
 
