@@ -14,18 +14,7 @@ set -euo pipefail
 E2E_SECONDS=300
 source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 
-export XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache"
-rm -rf "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-
-# Share of the pixels (0 to 1) that differ between two screenshots.
-changed() {
-  { compare -metric AE -fuzz 15% "$out/$1.png" "$out/$2.png" /dev/null 2>&1 || true; } |
-    awk -v pixels="$(convert "$out/$1.png" -format '%[fx:w * h]' info:)" '{ print $1 / pixels }'
-}
-more_than() {
-  awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'
-}
+own_settings_and_cache
 
 # Snowflakes in the upper half of the window, below the search bar: pixels that are white in the
 # second screenshot and dark in the first (the flakes move between two shots; stars and ice stay).
