@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -40,67 +39,130 @@ LatLon position(const SantaCity &city) {
 }
 
 SantaStop pole(double time) {
-    return {"North Pole", "", SantaRoute::POLE_LATITUDE, 0, time, false};
+    return {"North Pole", "", SantaRoute::POLE_LATITUDE, 0, time};
 }
 
-// Knots from one stop to the next.
-double speedBetween(const SantaStop &from, const SantaStop &to) {
-    const double duration = to.time - from.time;
-    const double distance = position(from).distanceFrom(position(to));
-    return duration > 0 ? distance / duration / KNOT : std::numeric_limits<double>::infinity();
-}
+// The night is planned on a grid: each city may be passed at its midnight or a whole number of
+// slots before or after it.
+constexpr double SLOT = 5 * 60;
+constexpr int SLOTS_EACH_SIDE = int(SantaRoute::MIDNIGHT_WINDOW / SLOT);
+// What a city counts for: one, one more for every this many people, and more again for the
+// biggest city of its country.
+constexpr double POPULATION_PER_POINT = 2'000'000;
+constexpr double BIGGEST_CITY_POINTS = 2;
+// The share of a city's count lost by passing it at the edge of its window rather than at
+// midnight, and what a hop at the top speed rather than at sleigh speed costs: less than a city,
+// so a city more always wins.
+constexpr double OFF_MIDNIGHT_SHARE = 0.2;
+constexpr double HASTE_COST = 0.2;
+// No hop takes longer: the longest gap between big cities' midnights is the Atlantic's.
+constexpr double LONGEST_HOP = 4 * SECONDS_PER_HOUR;
 
-// Keeps every city of the stroke of midnight, and the others that the sleigh reaches from the
-// city before and leaves for the next midnight's city at a plausible speed.
-void leaveOutTheUnreachable(std::vector<SantaStop> &stops) {
-    std::vector<SantaStop> kept;
-    for (auto stop = stops.begin(); stop != stops.end(); ++stop) {
-        if (!stop->atMidnight) {
-            const auto next =
-                std::find_if(stop + 1, stops.end(), [](const SantaStop &s) { return s.atMidnight; });
-            const double limit =
-                std::max(SantaRoute::MAX_SPEED_KNOTS,
-                         kept.empty() || next == stops.end() ? 0 : speedBetween(kept.back(), *next));
-            if ((!kept.empty() && speedBetween(kept.back(), *stop) > SantaRoute::MAX_SPEED_KNOTS) ||
-                (next != stops.end() && speedBetween(*stop, *next) > limit))
-                continue;
+// Passing a city `slot` slots after its midnight, in seconds from 25 December 00:00 UTC.
+struct Visit {
+    std::size_t city = 0;
+    int slot = 0;
+    double time = 0;
+};
+
+// Finds the night that counts the most: a longest path through every possible visit, zone by zone
+// from east to west, through a zone either southward or northward.
+class NightPlanner {
+public:
+    explicit NightPlanner(const std::vector<SantaCity> &cities) : cities_(cities) {
+        const std::size_t count = cities.size();
+        std::map<std::string, std::size_t> biggest;
+        for (std::size_t city = 0; city < count; ++city) {
+            worth_.push_back(1 + cities[city].population / POPULATION_PER_POINT);
+            auto [found, added] = biggest.emplace(cities[city].country, city);
+            if (!added && cities[found->second].population < cities[city].population)
+                found->second = city;
         }
-        kept.push_back(std::move(*stop));
+        for (const auto &[country, city] : biggest)
+            worth_[city] += BIGGEST_CITY_POINTS;
+        distances_.resize(count * count);
+        for (std::size_t a = 0; a < count; ++a)
+            for (std::size_t b = a + 1; b < count; ++b)
+                distances_[a * count + b] = distances_[b * count + a] =
+                    position(cities[a]).distanceFrom(position(cities[b]));
+        for (std::size_t city = 0; city < count; ++city)
+            for (int slot = -SLOTS_EACH_SIDE; slot <= SLOTS_EACH_SIDE; ++slot)
+                visits_.push_back({city, slot, slot * SLOT - cities[city].utcOffset});
+        std::stable_sort(visits_.begin(), visits_.end(),
+                         [](const Visit &a, const Visit &b) { return a.time < b.time; });
     }
-    stops = std::move(kept);
-}
 
-// The length of a sweep through the cities from east to west.
-double sweepLength(std::vector<const SantaCity *> cities) {
-    std::sort(cities.begin(), cities.end(),
-              [](const SantaCity *a, const SantaCity *b) { return a->longitude > b->longitude; });
-    double length = 0;
-    for (std::size_t i = 1; i < cities.size(); ++i)
-        length += position(*cities[i - 1]).distanceFrom(position(*cities[i]));
-    return length;
-}
-
-// The cities of one midnight that Santa passes, with the one passed at the stroke of midnight
-// first. `cities` are the most populous first.
-std::vector<const SantaCity *> sweepMembers(const std::vector<const SantaCity *> &cities) {
-    std::map<std::string, double> countryPopulation;
-    for (const SantaCity *city : cities)
-        countryPopulation[city->country] += city->population;
-    const auto country = std::max_element(countryPopulation.begin(), countryPopulation.end(),
-                                          [](const auto &a, const auto &b) { return a.second < b.second; })
-                             ->first;
-    const SantaCity *anchor = *std::find_if(cities.begin(), cities.end(),
-                                            [&](const SantaCity *city) { return city->country == country; });
-    std::vector<const SantaCity *> members{anchor};
-    for (const SantaCity *city : cities) {
-        if (city == anchor)
-            continue;
-        members.push_back(city);
-        if (sweepLength(members) > SantaRoute::MAX_SWEEP_LENGTH)
-            members.pop_back();
+    // The night as its visits in time order.
+    std::vector<Visit> plan() const {
+        // The best night that ends with each visit while sweeping southward (even) or northward
+        // (odd), and the state before it in that night.
+        struct State {
+            double score = 0;
+            std::ptrdiff_t previous = -1;
+        };
+        std::vector<State> states(visits_.size() * 2);
+        auto improve = [&](std::size_t state, std::size_t from, double gain) {
+            if (states[from].score + gain > states[state].score)
+                states[state] = {states[from].score + gain, std::ptrdiff_t(from)};
+        };
+        std::size_t earliest = 0, sameTime = 0;
+        for (std::size_t to = 0; to < visits_.size(); ++to) {
+            const Visit &next = visits_[to];
+            const SantaCity &b = cities_[next.city];
+            const double worth = value(next);
+            states[2 * to].score = states[2 * to + 1].score = worth;
+            while (visits_[earliest].time < next.time - LONGEST_HOP)
+                ++earliest;
+            while (visits_[sameTime].time < next.time)
+                ++sameTime;
+            for (std::size_t from = earliest; from < sameTime; ++from) {
+                const Visit &last = visits_[from];
+                const SantaCity &a = cities_[last.city];
+                if (a.utcOffset < b.utcOffset || last.city == next.city)
+                    continue;
+                const double duration = next.time - last.time;
+                const double distance = distances_[last.city * cities_.size() + next.city];
+                if (distance > duration * MAX_SPEED)
+                    continue;
+                const double haste =
+                    std::max(0.0, distance / duration - SLEIGH_SPEED) / (MAX_SPEED - SLEIGH_SPEED);
+                const double gain = worth - HASTE_COST * haste;
+                if (a.utcOffset > b.utcOffset) {
+                    const std::size_t best =
+                        states[2 * from].score >= states[2 * from + 1].score ? 2 * from : 2 * from + 1;
+                    improve(2 * to, best, gain);
+                    improve(2 * to + 1, best, gain);
+                } else if (b.latitude < a.latitude) {
+                    improve(2 * to, 2 * from, gain);
+                } else if (b.latitude > a.latitude) {
+                    improve(2 * to + 1, 2 * from + 1, gain);
+                }
+            }
+        }
+        std::vector<Visit> night;
+        auto state = std::max_element(states.begin(), states.end(),
+                                      [](const State &x, const State &y) { return x.score < y.score; });
+        for (std::ptrdiff_t at = state - states.begin(); state != states.end() && at >= 0;
+             at = states[std::size_t(at)].previous)
+            night.push_back(visits_[std::size_t(at) / 2]);
+        std::reverse(night.begin(), night.end());
+        return night;
     }
-    return members;
-}
+
+private:
+    static constexpr double MAX_SPEED = SantaRoute::MAX_SPEED_KNOTS * KNOT;
+
+    double value(const Visit &visit) const {
+        return worth_[visit.city] * (1 - OFF_MIDNIGHT_SHARE * std::abs(visit.slot) / SLOTS_EACH_SIDE);
+    }
+
+    const std::vector<SantaCity> &cities_;
+    std::vector<double> worth_;
+    // Between every two cities, in metres, row by row.
+    std::vector<double> distances_;
+    // Every city at every slot, in time order.
+    std::vector<Visit> visits_;
+};
 
 std::int32_t utcOffset(const SantaCity &city, const std::vector<SimAirport> &airports, double time,
                        std::unordered_map<std::string, std::optional<TimeZoneFile>> &zones) {
@@ -166,32 +228,11 @@ std::vector<SantaCity> SantaRoute::cities(const PlaceDatabase &places,
 }
 
 SantaRoute::SantaRoute(std::vector<SantaCity> cities, int year) {
-    std::stable_sort(cities.begin(), cities.end(),
-                     [](const SantaCity &a, const SantaCity &b) { return a.population > b.population; });
-    std::map<std::int32_t, std::vector<const SantaCity *>> byOffset;
-    for (const SantaCity &city : cities)
-        byOffset[city.utcOffset].push_back(&city);
-
     const double christmas = christmasUTC(year);
-    for (const auto &[offset, group] : byOffset) {
-        std::vector<const SantaCity *> members = sweepMembers(group);
-        const SantaCity *anchor = members.front();
-        std::sort(members.begin(), members.end(),
-                  [](const SantaCity *a, const SantaCity *b) { return a->longitude > b->longitude; });
-        std::vector<double> along(members.size(), 0);
-        for (std::size_t i = 1; i < members.size(); ++i)
-            along[i] = along[i - 1] + position(*members[i - 1]).distanceFrom(position(*members[i]));
-        const double anchorAlong = along[std::find(members.begin(), members.end(), anchor) - members.begin()];
-        const double midnight = christmas - offset;
-        for (std::size_t i = 0; i < members.size(); ++i)
-            stops_.push_back({members[i]->name, members[i]->country, members[i]->latitude,
-                              members[i]->longitude, midnight + (along[i] - anchorAlong) / SLEIGH_SPEED,
-                              members[i] == anchor});
+    for (const Visit &visit : NightPlanner(cities).plan()) {
+        const SantaCity &city = cities[visit.city];
+        stops_.push_back({city.name, city.country, city.latitude, city.longitude, christmas + visit.time});
     }
-    std::sort(stops_.begin(), stops_.end(),
-              [](const SantaStop &a, const SantaStop &b) { return a.time < b.time; });
-    leaveOutTheUnreachable(stops_);
-
     if (stops_.empty()) {
         stops_ = {pole(christmas - 12 * SECONDS_PER_HOUR), pole(christmas + 12 * SECONDS_PER_HOUR)};
         return;

@@ -29,23 +29,24 @@ struct SantaStop {
     double latitude = 0;
     double longitude = 0;
     double time = 0;
-    // The biggest city of its zone's most populous country, passed at the stroke of midnight.
-    bool atMidnight = false;
 };
 
 // Santa's night of 24 December of one year: from the North Pole over the world's big cities, each
-// near its local midnight, east to west, and home again. Cities sharing a midnight are passed in
-// one sweep east to west at sleigh speed, the biggest city of the zone's most populous country at
-// the stroke of midnight; a city that would take more than MAX_SPEED_KNOTS to reach is left out.
-// The sleigh slows down over every city. Outside the night it waits at the pole.
+// within MIDNIGHT_WINDOW of its local midnight, zone by zone from east to west, and home again.
+// Within a zone he sweeps north to south or south to north. Of all such nights the one chosen
+// passes the most cities, the big ones counting for more, with no hop faster than
+// MAX_SPEED_KNOTS on average, each city as near its midnight and each hop as near
+// SLEIGH_SPEED_KNOTS as that allows. The sleigh slows down over every city. Outside the night it
+// waits at the pole.
 class SantaRoute {
 public:
     // A hair off the pole, where headings are still defined.
     static constexpr double POLE_LATITUDE = 89.99;
+    // To and from the pole, and the pace no hop is pushed beyond without need.
     static constexpr double SLEIGH_SPEED_KNOTS = 1100;
     static constexpr double MAX_SPEED_KNOTS = 3000;
-    // Cities of one midnight are at most this far apart along the sweep, in metres.
-    static constexpr double MAX_SWEEP_LENGTH = 1'600'000;
+    // Seconds.
+    static constexpr double MIDNIGHT_WINDOW = 55 * 60;
     static constexpr double STOP_ALTITUDE_FEET = 1500;
 
     SantaRoute(std::vector<SantaCity> cities, int year);

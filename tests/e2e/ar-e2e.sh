@@ -13,14 +13,6 @@ set -euo pipefail
 E2E_SECONDS=300
 source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 
-# Share of the pixels (0 to 1) that differ between two screenshots.
-changed() {
-  { compare -metric AE -fuzz 15% "$out/$1.png" "$out/$2.png" /dev/null 2>&1 || true; } |
-    awk -v pixels="$(convert "$out/$1.png" -format '%[fx:w * h]' info:)" '{ print $1 / pixels }'
-}
-more_than() {
-  awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'
-}
 
 launch ar --ar-camera simulated --location 51.47,-0.46
 sleep 8 # the flight to the location and its tiles

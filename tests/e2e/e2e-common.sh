@@ -44,6 +44,23 @@ fail() {
   exit 1
 }
 
+# A settings file and a tile cache of the run's own, in the output folder.
+own_settings_and_cache() {
+  export XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache"
+  rm -rf "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+}
+
+# Share of the pixels (0 to 1) that differ between two screenshots.
+changed() {
+  { compare -metric AE -fuzz 15% "$out/$1.png" "$out/$2.png" /dev/null 2>&1 || true; } |
+    awk -v pixels="$(convert "$out/$1.png" -format '%[fx:w * h]' info:)" '{ print $1 / pixels }'
+}
+
+more_than() {
+  awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'
+}
+
 # "mean stddev" of the 200 x 200 pixels at the centre of a screenshot, from 0 to 1.
 centre_stats() {
   convert "$1" -gravity center -crop 200x200+0+0 +repage -format '%[fx:mean] %[fx:standard_deviation]' info:

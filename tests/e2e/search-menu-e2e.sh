@@ -13,10 +13,7 @@ set -euo pipefail
 E2E_SECONDS=400
 source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 
-# A settings file and a tile cache of this run's own.
-export XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache"
-rm -rf "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+own_settings_and_cache
 
 # Satellite tiles of zoom 9 or more within two tiles of Heathrow that the map has fetched.
 heathrow_tiles() {

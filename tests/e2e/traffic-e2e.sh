@@ -74,11 +74,6 @@ kill -0 "$pid" 2>/dev/null || fail "quorza3d exited after the click"
 title=$(xdotool getwindowname "$window")
 [[ "$title" == *" – Quorza 3D" ]] || fail "the window's title does not name the selected flight: '$title'"
 
-# Share of the pixels (0 to 1) that differ between two screenshots.
-changed() {
-  { compare -metric AE -fuzz 15% "$out/$1.png" "$out/$2.png" /dev/null 2>&1 || true; } |
-    awk -v pixels="$(convert "$out/$1.png" -format '%[fx:w * h]' info:)" '{ print $1 / pixels }'
-}
 xdotool key f
 sleep 4
 shoot following
