@@ -115,7 +115,8 @@ def spread_row(label, values, digits=0):
 
 
 def table(title, unit, rows):
-    return ["", f"| {title} | Runs | Median {unit} | Min {unit} | Max {unit} |", "|---|---|---|---|---|"] + rows
+    unit = f" {unit}" if unit else ""
+    return ["", f"| {title} | Runs | Median{unit} | Min{unit} | Max{unit} |", "|---|---|---|---|---|"] + rows
 
 
 def render_memory(render, args):
