@@ -6,10 +6,10 @@
 
 namespace quorza {
 
-// The C library's heap, set for a program that runs for days. Whole-world replies and response
-// bodies of several megabytes pass through every minute; once one such block has been freed, the
-// library's sliding threshold serves the next ones from the heap, and the holes they leave between
-// long-lived blocks (tiles, aircraft) stay resident: memory creeps up though nothing leaks.
+// The C library's heap, set for a program that runs for days. Replies of several megabytes pass
+// through every minute, and drawing a frame can briefly take tens of megabytes more. The library
+// keeps what is freed, and once a large block has been freed its sliding threshold serves the next
+// ones from the heap too: resident memory ratchets up with every new peak though nothing leaks.
 class HeapPolicy {
 public:
     // Blocks of this size or more get pages of their own, given back as soon as they are freed.
