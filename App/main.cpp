@@ -2,9 +2,10 @@
 #include "Platform/ARSetting.h"
 #include "Platform/CommandLine.h"
 #include "Platform/FlightDataEndpoint.h"
-#include "Platform/GPU/ShaderDiskCache.h"
 #include "Platform/FrameReport.h"
+#include "Platform/GPU/ShaderDiskCache.h"
 #include "Platform/HeadlessSession.h"
+#include "Platform/HeapPolicy.h"
 #include "Platform/LaunchServices.h"
 #include "Platform/LocationSetting.h"
 #include "Platform/MainWindow.h"
@@ -88,6 +89,7 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorza 3D"));
     QApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));
+    const quorza::HeapPolicy heapPolicy;
     quorza::MainWindow window(mapOptions, feed.baseURL().empty() ? std::string() : feed.apiURL(),
                               feed.baseURL());
     quorza::LaunchServices::announceCrashes(window, crashReports);

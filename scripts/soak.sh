@@ -7,7 +7,9 @@
 #
 #   scripts/soak.sh [DURATION]   seconds, or with m or h (default 1h); run it at nice -n 19
 # Environment: QZ_BUILD_DIR (default build), QZ_SOAK_OUT (default out/soak-<time>),
-# QZ_SOAK_PHASE (seconds per fault phase, default 60), QZ_SOAK_TRAFFIC (default 20000).
+# QZ_SOAK_PHASE (seconds per fault phase, default 60), QZ_SOAK_TRAFFIC (default 20000),
+# QZ_SOAK_HEAPTRACK=1 records every allocation into heaptrack.zst (the program runs slower);
+# scripts/soak/heap-growth.py then names what grew between two moments of the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZ_BUILD_DIR:-$root/build}
@@ -30,15 +32,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts a server in the background and prints its URL from its "listening on URL" line.
+# Starts a server in the background and sets the variable named first to its URL, from its
+# "listening on URL" line. Not in a subshell: the server's process must reach pids, so that it
+# stops with the run.
 start_server() {
-  local log=$1
-  shift
+  local var=$1 log=$2
+  shift 2
   "$@" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 600); do
     if grep -q '^listening on ' "$log"; then
-      sed -n 's/^listening on //p' "$log" | head -1
+      printf -v "$var" '%s' "$(sed -n 's/^listening on //p' "$log" | head -1)"
       return
     fi
     kill -0 "${pids[-1]}" 2>/dev/null || break
@@ -56,11 +60,11 @@ export LD_LIBRARY_PATH="$out/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 build=$out
 
 traffic=${QZ_SOAK_TRAFFIC:-20000}
-clean=$(start_server "$out/standin.log" "$build/bin/qz-standin" --traffic "$traffic")
-faulty=$(start_server "$out/standin-faulty.log" "$build/bin/qz-standin" --traffic "$traffic" \
-  --cache "" --faults skew=120,drop=0.3)
-proxy=$(start_server "$out/proxy.out" python3 "$root/scripts/soak/fault-proxy.py" --port 0 \
-  --clean "$clean" --faulty "$faulty" --phase "${QZ_SOAK_PHASE:-60}" --log "$out/proxy.log")
+start_server clean "$out/standin.log" "$build/bin/qz-standin" --traffic "$traffic"
+start_server faulty "$out/standin-faulty.log" "$build/bin/qz-standin" --traffic "$traffic" \
+  --cache "" --faults skew=120,drop=0.3
+start_server proxy "$out/proxy.out" python3 "$root/scripts/soak/fault-proxy.py" --port 0 \
+  --clean "$clean" --faulty "$faulty" --phase "${QZ_SOAK_PHASE:-60}" --log "$out/proxy.log"
 
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
@@ -69,9 +73,21 @@ pids+=($!)
 export DISPLAY=":$display"
 for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
+# heaptrack's preload library writes into a pipe that its interpreter reads; the program keeps
+# its own process, so the samples below stay its own.
+preload=()
+if [ -n "${QZ_SOAK_HEAPTRACK:-}" ]; then
+  heaptrack_lib=/usr/lib/heaptrack
+  [ -x "$heaptrack_lib/libexec/heaptrack_interpret" ] || { echo "soak.sh: heaptrack is missing" >&2; exit 2; }
+  rm -f "$out/heaptrack.pipe"
+  mkfifo "$out/heaptrack.pipe"
+  "$heaptrack_lib/libexec/heaptrack_interpret" <"$out/heaptrack.pipe" | zstd -q -c >"$out/heaptrack.zst" &
+  preload=(env LD_PRELOAD="$heaptrack_lib/libheaptrack_preload.so" DUMP_HEAPTRACK_OUTPUT="$out/heaptrack.pipe")
+fi
+
 XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache" XDG_STATE_HOME="$out/state" \
   QZ_FRAME_LOG="$out/frames.log" \
-  "$build/bin/quorza3d" --tiles-url "$proxy" --terrain-url "$proxy" --feed-url "$proxy" \
+  "${preload[@]}" "$build/bin/quorza3d" --tiles-url "$proxy" --terrain-url "$proxy" --feed-url "$proxy" \
   >"$out/quorza3d.log" 2>&1 &
 app=$!
 pids+=($app)

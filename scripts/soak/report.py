@@ -3,8 +3,9 @@
 
 Reads the samples CSV and the fault proxy's log that scripts/soak.sh wrote, prints the figures,
 writes a PNG of resident memory, frame time and open descriptors over time, and exits 1 when
-the run fails: the program died, memory grew by 1 MB or more per 10 minutes after warm-up,
-frame time drifted, or a fault was not recovered from.
+the run fails: the program died, memory grew by 1 MB or more per 10 minutes after warm-up (the
+median of the slopes between every two samples, which a few spikes do not tilt), frame time
+drifted, or a fault was not recovered from.
 """
 import argparse
 import csv
@@ -104,12 +105,24 @@ def panel(canvas, top, height, title, times, series, warmup):
 
 
 def slope_per_10min(times, values):
+    """Least-squares slope, per 10 minutes."""
     n = len(times)
     if n < 3:
         return 0.0
     mt, mv = sum(times) / n, sum(values) / n
     var = sum((t - mt) ** 2 for t in times)
     return 0.0 if var == 0 else sum((t - mt) * (v - mv) for t, v in zip(times, values)) / var * 600
+
+
+def robust_slope_per_10min(times, values):
+    """Theil-Sen slope, per 10 minutes: the median of the slopes between every two samples.
+
+    Resident memory jumps for a few samples while a whole-world reply is read and a tile burst is
+    decoded; such spikes near either end tilt a least-squares line, but barely move the median.
+    """
+    slopes = sorted((values[j] - values[i]) / (times[j] - times[i])
+                    for i in range(len(times)) for j in range(i + 1, len(times)) if times[j] > times[i])
+    return statistics.median(slopes) * 600 if len(times) >= 3 and slopes else 0.0
 
 
 def faults(log_path):
@@ -160,7 +173,8 @@ def main():
     canvas.png(args.png)
 
     late = [(t, m) for t, m in zip(times, rss) if t >= warmup]
-    slope = slope_per_10min([t for t, _ in late], [m for _, m in late])
+    slope = robust_slope_per_10min([t for t, _ in late], [m for _, m in late])
+    least_squares = slope_per_10min([t for t, _ in late], [m for _, m in late])
     steady = cpu_per_frame if any(c is not None for c in cpu_per_frame) else mean
     frames = [m for t, m in zip(times, steady) if t >= warmup and m is not None]
     half = len(frames) // 2
@@ -188,7 +202,7 @@ def main():
     print(f"duration_min {duration / 60:.1f}  samples {len(rows)}  warmup_min {warmup / 60:.1f}")
     if rss:
         print(f"rss_mb start {rss[0]:.1f}  after_warmup {late[0][1] if late else 0:.1f}  end {rss[-1]:.1f}  "
-              f"max {max(rss):.1f}  slope_after_warmup_mb_per_10min {slope:.3f}")
+              f"max {max(rss):.1f}  slope_after_warmup_mb_per_10min {slope:.3f} (least squares {least_squares:.3f})")
     if frames:
         wall = [m for t, m in zip(times, mean) if t >= warmup and m is not None]
         print(f"frame_wall_ms median {statistics.median(wall):.1f}  min {min(wall):.1f}  max {max(wall):.1f}")
