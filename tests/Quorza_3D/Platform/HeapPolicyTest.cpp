@@ -11,6 +11,17 @@
 namespace quorza {
 namespace {
 
+// A sanitizer brings its own allocator, which takes none of the C library's settings.
+constexpr bool sanitizerAllocator() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+    return __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+    return false;
+#endif
+}
+
 // Kept where the compiler cannot see them unused, so that no allocation is left out.
 void *volatile sink;
 
@@ -27,6 +38,8 @@ std::size_t residentKiB() {
 }
 
 TEST(HeapPolicyTest, LargeBlocksKeepPagesOfTheirOwnAfterLargerOnesWereFreed) {
+    if (sanitizerAllocator())
+        GTEST_SKIP();
     ASSERT_TRUE(HeapPolicy::fixThresholds());
     // A freed whole-world reply would raise a sliding threshold above the next, smaller one.
     for (const std::size_t size : {std::size_t(16) << 20, std::size_t(4) << 20, HeapPolicy::MMAP_THRESHOLD}) {
@@ -41,6 +54,8 @@ TEST(HeapPolicyTest, LargeBlocksKeepPagesOfTheirOwnAfterLargerOnesWereFreed) {
 }
 
 TEST(HeapPolicyTest, TrimGivesFreePagesInsideTheHeapBack) {
+    if (sanitizerAllocator())
+        GTEST_SKIP();
     // 32 MiB of small blocks, all freed but the last: the free space lies below a live block,
     // where no top-of-heap trimming reaches it.
     std::vector<void *> blocks(32 * 1024);
