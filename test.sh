@@ -10,8 +10,11 @@ scripts/build.sh
 
 (cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 
-# The sanitizer trees and the fuzz smoke (scripts/sanitize.sh): QZ_SANITIZERS=1 adds them. They are
-# not yet part of the default run: a cold clang tree takes over an hour on a 2-core machine.
-if [ "${QZ_SANITIZERS:-0}" = 1 ]; then
-  scripts/sanitize.sh
-fi
+# The sanitizer trees (scripts/sanitize.sh, clang with ccache): AddressSanitizer + UBSan over the
+# unit and stand-in tests, then every fuzz target for a short smoke. QZ_SANITIZERS=0 leaves them
+# out; QZ_SANITIZERS=all adds the ThreadSanitizer tree of the threaded parts.
+case "${QZ_SANITIZERS:-1}" in
+  0) ;;
+  all) scripts/sanitize.sh asan fuzz tsan ;;
+  *) QZ_FUZZ_SMOKE_SECONDS=${QZ_FUZZ_SMOKE_SECONDS:-10} scripts/sanitize.sh asan fuzz ;;
+esac
