@@ -30,6 +30,7 @@
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
 #include <iostream>
 #include <numbers>
@@ -146,8 +147,9 @@ void MapWidget::initializeGL() {
     drawnFramebuffer_.reset();
     mapView_->setDelegate(cameraDelegate_);
     mapView_->setDrawRequestHandler([this] {
-        // A hidden widget draws when it is shown again.
-        if (!isVisible())
+        // A widget that is not on screen draws when its window is exposed again.
+        const QWindow *window = this->window()->windowHandle();
+        if (!isVisible() || !window || !window->isExposed())
             drawnFramebuffer_.reset();
         else if (drawFrame() && !painting_)
             update();

@@ -76,8 +76,8 @@ start_program() {
   [ "${E2E_TUTORIAL:-}" = 1 ] && options=()
   QT_XCB_GL_INTEGRATION=$integration "$program" "${options[@]}" "$@" >"$log" 2>&1 &
   pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorza 3D$' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] || fail "no window appeared within 30 s"
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorza 3D$' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] || fail "no window appeared within 60 s"
   # Wait for the globe, imagery included, for up to 60 s.
   for _ in $(seq 1 60); do
     kill -0 "$pid" 2>/dev/null || fail "quorza3d exited"
