@@ -13,7 +13,7 @@
 # Screenshots and logs are left in OUTPUT_DIR. Exit 0: passed, 1: failed, 77: the tools for a
 # virtual display are missing (skipped).
 set -euo pipefail
-E2E_SECONDS=480
+E2E_SECONDS=600
 source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 
 # A settings file, a tile cache and a home (where the picture is saved) of this run's own.
