@@ -3,6 +3,8 @@
 #include "Camera/MapCamera.h"
 #include "Camera/MapCameraFollowSplineAnimation.h"
 #include "Camera/MapCameraLookAtAnimation.h"
+#include "Camera/MapCameraOrbitAnimation.h"
+#include "Camera/MapCameraReorientAnimation.h"
 #include "Math/Constants.h"
 #include "Math/Intersection/BoundingSphere.h"
 #include "PlaneMarker.h"
@@ -44,6 +46,16 @@ std::shared_ptr<qz::MapCameraLookAtAnimation> CameraFlights::focus(qz::MapCamera
         return nullptr;
     return std::make_shared<qz::MapCameraLookAtAnimation>(camera, sphere.center, FOCUS_TILT, height,
                                                           FOCUS_SECONDS);
+}
+
+std::shared_ptr<qz::MapCameraAnimation> CameraFlights::switchDimension(qz::MapCamera &camera, bool threeD) {
+    if (threeD)
+        return std::make_shared<qz::MapCameraReorientAnimation>(camera);
+    const std::optional<qz::Vector3> centre = camera.cartesianAtViewportPoint(qz::Vector2(0.5, 0.5));
+    if (!centre)
+        return nullptr;
+    return std::make_shared<qz::MapCameraOrbitAnimation>(camera, *centre, camera.heightAboveEarth(),
+                                                         THREE_D_TILT);
 }
 
 } // namespace quorza

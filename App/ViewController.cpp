@@ -40,8 +40,6 @@ namespace quorza {
 
 namespace {
 constexpr qz::Color BORDER_COLOR(1, 1, 1, 0.3);
-// The tilt the 2D/3D switch goes to, in degrees.
-constexpr double THREE_D_TILT = 45;
 // One arrow key press moves the view by this many degrees of arc per Earth radius of height.
 constexpr double PAN_DEGREES_PER_HEIGHT = 15;
 constexpr double MAX_PAN_DEGREES = 20;
@@ -339,8 +337,10 @@ void ViewController::toggle3DMode() {
     const bool threeD =
         MapScreenState::make(cameraMode_, false, camera.heightAboveEarth(), camera.tilt()).dimension ==
         MapCameraDimension::threeD;
-    camera.setTilt(threeD ? 0 : std::min(THREE_D_TILT, camera.maxTilt()));
-    mapView()->markAsDirty();
+    if (auto flight = CameraFlights::switchDimension(camera, threeD)) {
+        camera.setAnimation(std::move(flight));
+        mapView()->markAsDirty();
+    }
 }
 
 void ViewController::toggleUserLocation() {

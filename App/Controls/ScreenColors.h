@@ -14,5 +14,11 @@ inline constexpr QColor GRADIENT_START_COLOR(230, 121, 168);
 inline constexpr QColor GRADIENT_END_COLOR(174, 51, 232);
 // The focus button's image, and its disc while focusing.
 inline constexpr QColor FOCUS_TINT_COLOR(142, 142, 147);
+// Thin grey scroll bars without arrows for the dark cards laid over the map (a style sheet).
+inline constexpr const char *DARK_SCROLL_BAR_STYLE =
+    "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+    "QScrollBar::handle:vertical { background: rgb(99, 99, 102); border-radius: 1px; min-height: 30px; }"
+    "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { height: 0; "
+    "background: none; }";
 
 } // namespace quorza

@@ -1,11 +1,14 @@
 #include "Menu View/AttributionViewController.h"
 
+#include "Controls/ScreenColors.h"
+
 namespace quorza {
 
 AttributionViewController::AttributionViewController(QWidget *parent) : QTextBrowser(parent) {
     setOpenExternalLinks(true);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: white; font-size: 14px; }"));
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: white; font-size: 14px; }") +
+                  QString::fromLatin1(DARK_SCROLL_BAR_STYLE));
     document()->setDocumentMargin(20);
     setHtml(html(sources()));
 }

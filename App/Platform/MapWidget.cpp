@@ -30,6 +30,7 @@
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
 #include <iostream>
 #include <numbers>
@@ -80,6 +81,9 @@ MapWidget::MapWidget(qz::MapOptions mapOptions, std::string feedURL, QWidget *pa
       feedURL_(std::move(feedURL)), mapOptions_(std::move(mapOptions)) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::StrongFocus);
+    // The map is drawn in the frame tick and kept in the framebuffer: the window recomposes for
+    // every change of a widget laid over the map, and must not draw the whole map again for it.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setMinimumSize(64, 64);
     clock_.start();
 
@@ -140,9 +144,14 @@ void MapWidget::initializeGL() {
     gpuView_ = std::make_shared<qz::GPUView>(device_, qRound(width() * scale), qRound(height() * scale),
                                              defaultFramebufferObject());
     mapView_ = qz::QZMapView::create(gpuView_, width(), height(), scale, mapOptions_);
+    drawnFramebuffer_.reset();
     mapView_->setDelegate(cameraDelegate_);
     mapView_->setDrawRequestHandler([this] {
-        if (!painting_)
+        // A widget that is not on screen draws when its window is exposed again.
+        const QWindow *window = this->window()->windowHandle();
+        if (!isVisible() || !window || !window->isExposed())
+            drawnFramebuffer_.reset();
+        else if (drawFrame() && !painting_)
             update();
     });
     qz::MapCamera &camera = mapView_->camera();
@@ -241,6 +250,26 @@ void MapWidget::drainMainQueue() {
     doneCurrent();
 }
 
+MapWidget::DrawnFramebuffer MapWidget::currentFramebuffer() const {
+    const double scale = devicePixelRatioF();
+    return DrawnFramebuffer{defaultFramebufferObject(),
+                            QSize(qRound(width() * scale), qRound(height() * scale))};
+}
+
+bool MapWidget::drawFrame() {
+    // The widget's framebuffer is new after a resize, and its size follows the screen's scale.
+    const DrawnFramebuffer target = currentFramebuffer();
+    gpuView_->setTargetFramebuffer(target.framebuffer);
+    gpuView_->setDrawableSize(target.pixels.width(), target.pixels.height());
+    if (!mapView_->draw())
+        return false;
+    drawnFramebuffer_ = target;
+    frameLog_.frame();
+    return true;
+}
+
+// Called when the window composes a new picture of the widget: after a frame drawn in the tick,
+// or when the framebuffer is new (shown for the first time, resized) and holds no frame yet.
 void MapWidget::paintGL() {
     if (!mapView_) {
         QOpenGLFunctions *gl = context()->functions();
@@ -249,19 +278,16 @@ void MapWidget::paintGL() {
         return;
     }
     painting_ = true;
-    // The widget's framebuffer is new after a resize, and its size follows the screen's scale.
     const double scale = devicePixelRatioF();
-    gpuView_->setTargetFramebuffer(defaultFramebufferObject());
-    gpuView_->setDrawableSize(qRound(width() * scale), qRound(height() * scale));
     const bool resized =
         !(mapView_->bounds() == qz::Vector2(width(), height())) || mapView_->pixelScale() != scale;
     syncBounds();
     // A resized view draws this frame at its new shape rather than the old one stretched.
     if (resized || !mapView_->camera().sceneState())
         mapView_->update();
-    mapView_->draw();
+    if (drawnFramebuffer_ != currentFramebuffer())
+        drawFrame();
     painting_ = false;
-    frameLog_.frame();
 }
 
 bool MapWidget::event(QEvent *event) {

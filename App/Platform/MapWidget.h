@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QPointF>
+#include <QSize>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -75,6 +76,15 @@ private:
     enum class MouseDrag { none, pan, undecided, tilt, rotation };
 
     void tick();
+    // The framebuffer and its size in pixels that a frame went into: a new one needs a frame.
+    struct DrawnFramebuffer {
+        unsigned framebuffer = 0;
+        QSize pixels;
+        bool operator==(const DrawnFramebuffer &) const = default;
+    };
+    DrawnFramebuffer currentFramebuffer() const;
+    // Draws the map into the widget's framebuffer; false when no frame could be drawn. GL context current.
+    bool drawFrame();
     void drainMainQueue();
     static void drainMainQueueOnMainThread();
     void releaseEngine();
@@ -103,6 +113,8 @@ private:
     std::optional<qz::MapCameraState> savedCamera_;
     double savedHeading_ = 0;
     bool painting_ = false;
+    // Where the last frame went.
+    std::optional<DrawnFramebuffer> drawnFramebuffer_;
     FrameLog frameLog_ = FrameLog::fromEnvironment();
     bool failed_ = false;
     QLabel *failureLabel_ = nullptr;

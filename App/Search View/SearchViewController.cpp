@@ -1,6 +1,7 @@
 #include "Search View/SearchViewController.h"
 
 #include "Airports/AirportManager.h"
+#include "Controls/ScreenColors.h"
 #include "Platform/Bundle.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Location/Geocoder.h"
@@ -77,12 +78,8 @@ SearchViewController::SearchViewController(QLineEdit *textField, const AirportMa
     auto *table = ui_->tableView;
     table->setObjectName(QString::fromLatin1(SearchResultCell::REUSE_IDENTIFIER) + QStringLiteral("Table"));
     table->setItemDelegate(new SearchResultDelegate(*cell_, results_, table));
-    table->setStyleSheet(QStringLiteral(
-        "QListWidget { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: rgb(99, 99, 102); border-radius: 1px; min-height: 30px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { height: 0; "
-        "background: none; }"));
+    table->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }") +
+                         QString::fromLatin1(DARK_SCROLL_BAR_STYLE));
     table->setMouseTracking(true);
     connect(table, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { selectRow(ui_->tableView->row(item)); });

@@ -90,7 +90,9 @@ std::optional<Bounds> parseBounds(std::string_view text) {
 
 StandinResponse json(std::string body) {
     StandinResponse response;
-    response.contentType = "application/json";
+    // With the parameter the HTTP library leaves the body as it is: asked for brotli, it would
+    // compress at its slowest quality, seconds of CPU for each world poll of 20,000 aircraft.
+    response.contentType = "application/json; charset=utf-8";
     response.body = std::move(body);
     response.headers.emplace_back("Cache-Control", "no-store");
     return response;

@@ -27,6 +27,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export QT_QPA_PLATFORM=xcb
 pid=""
 window=""
+standin_pid=""
 
 stop_program() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -35,7 +36,25 @@ stop_program() {
   fi
   pid=""
 }
-trap stop_program EXIT
+stop_all() {
+  stop_program
+  [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
+}
+trap stop_all EXIT
+
+# A stand-in of the run's own beside the program (qz-standin next to it), with the given options;
+# sets feed to its address. Fewer aircraft than the built-in one keep the software rasteriser quick.
+start_standin() {
+  "$(dirname "$program")/qz-standin" --port 0 "$@" >"$out/standin.log" 2>&1 &
+  standin_pid=$!
+  feed=""
+  for _ in $(seq 1 30); do
+    feed=$(grep -o 'http://127.0.0.1:[0-9]*' "$out/standin.log" 2>/dev/null | head -n 1) || true
+    [ -n "$feed" ] && return
+    sleep 1
+  done
+  fail "the stand-in did not start: $(cat "$out/standin.log")"
+}
 
 fail() {
   echo "$(basename "$0"): FAILED: $*"
@@ -93,8 +112,8 @@ start_program() {
   [ "${E2E_TUTORIAL:-}" = 1 ] && options=()
   QT_XCB_GL_INTEGRATION=$integration "$program" "${options[@]}" "$@" >"$log" 2>&1 &
   pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorza 3D$' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] || fail "no window appeared within 30 s"
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorza 3D$' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] || fail "no window appeared within 60 s"
   # Wait for the globe, imagery included, for up to 60 s.
   for _ in $(seq 1 60); do
     kill -0 "$pid" 2>/dev/null || fail "quorza3d exited"

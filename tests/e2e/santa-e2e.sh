@@ -25,20 +25,7 @@ snow_pixels() {
     -fx '(v > 0.75 && u < 0.5) ? 1 : 0' -format '%[fx:int(mean * w * h)]' info:
 }
 
-standin_pid=""
-stop_all() {
-  stop_program
-  [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
-}
-trap stop_all EXIT
-"$(dirname "$program")/qz-standin" --port 0 --traffic 300 --santa on >"$out/standin.log" 2>&1 &
-standin_pid=$!
-feed=""
-for _ in $(seq 1 30); do
-  feed=$(grep -o 'http://127.0.0.1:[0-9]*' "$out/standin.log" | head -n 1) && [ -n "$feed" ] && break
-  sleep 1
-done
-[ -n "$feed" ] || fail "the stand-in did not start: $(cat "$out/standin.log")"
+start_standin --traffic 300 --santa on
 
 launch santa --santa on --feed-url "$feed"
 eval "$(xdotool getwindowgeometry --shell "$window")"
