@@ -68,7 +68,8 @@ TEST_F(ARCameraPreviewTest, AFrameOfTheWrongShapeChangesNothing) {
     EXPECT_FALSE(preview.hasReceivedFirstCameraFrame());
     EXPECT_EQ(preview.textureY(), nullptr);
 
-    preview.updateCameraTextures(ARFrame{0, ScriptedARSession::grey()});
+    frame.capturedImage = ScriptedARSession::grey();
+    preview.updateCameraTextures(frame);
     EXPECT_TRUE(preview.hasReceivedFirstCameraFrame());
     EXPECT_EQ(preview.textureY()->width(), ScriptedARSession::WIDTH);
     EXPECT_EQ(preview.textureCbCr()->width(), ScriptedARSession::WIDTH / 2);
