@@ -110,10 +110,8 @@ sweep() {
   done
   return 1
 }
-for _ in 1 2; do
-  # A click that the busy program took late may clear the selection again: it must stay.
-  sweep && sleep 2 && title_names_flight && break
-done
+# A click that the busy program took late may clear the selection again: it must stay.
+sweep && sleep 2
 if title_names_flight; then
   selection="selected '$(xdotool getwindowname "$window")' after $clicks clicks"
   shoot selected
