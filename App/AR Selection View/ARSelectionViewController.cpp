@@ -3,14 +3,21 @@
 #include "AR/ARManager.h"
 #include "AR/ARManagerDelegate.h"
 #include "Camera/MapCamera.h"
+#include "Map.h"
 #include "Math/Projection.h"
+#include "Platform/ARSession/ARMarkerSheet.h"
 #include "Platform/QZMapView.h"
 #include "ui_ARSelectionView.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 
 namespace quorza {
 
@@ -65,6 +72,7 @@ ARSelectionViewController::ARSelectionViewController(qz::QZMapView &mapView, QWi
     ui_->selectionButton->setShortcut(QKeySequence(Qt::Key_Return));
     connect(ui_->selectionButton, &QPushButton::clicked, this, &ARSelectionViewController::didSelectPoint);
     connect(ui_->cancelButton, &QToolButton::clicked, this, &ARSelectionViewController::didCancel);
+    connect(ui_->markerButton, &QToolButton::clicked, this, &ARSelectionViewController::chooseMarkerFile);
     if (parent) {
         parent->installEventFilter(this);
         fitToParent();
@@ -105,6 +113,11 @@ bool ARSelectionViewController::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void ARSelectionViewController::showLabel() {
+    // A camera that does not track says so instead of the prompt, until it tracks again.
+    QString text = status_ ? QString::fromStdString(*status_) : prompt_;
+    if (!note_.isEmpty())
+        text += QLatin1Char('\n') + note_;
+    ui_->label->setText(text);
     ui_->labelContainer->show();
     // The panel sits above the tick button until the button goes away, then at the bottom.
     const bool aboveButton = !ui_->selectionButton->isHidden();
@@ -114,9 +127,32 @@ void ARSelectionViewController::showLabel() {
 
 void ARSelectionViewController::showPrompt(const QString &text) {
     prompt_ = text;
-    // A camera that does not track says so instead, until it tracks again.
-    ui_->label->setText(status_ ? QString::fromStdString(*status_) : text);
+    note_.clear();
     showLabel();
+}
+
+void ARSelectionViewController::showNote(const QString &note) {
+    note_ = note;
+    showLabel();
+}
+
+void ARSelectionViewController::saveMarker(const QString &path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString file = suffix.isEmpty() ? path + QStringLiteral(".pdf") : path;
+    const std::filesystem::path target(QFile::encodeName(file).toStdString());
+    const double markerSize = mapView_.map().options().arSession.markerSize;
+    const bool saved = suffix == QStringLiteral("png") ? qz::ARMarkerSheet::writePNG(target, markerSize)
+                                                       : qz::ARMarkerSheet::writePDF(target, markerSize);
+    showNote(saved ? tr("Marker saved to %1").arg(file) : tr("Could not save the marker to %1").arg(file));
+}
+
+void ARSelectionViewController::chooseMarkerFile() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Marker"),
+                                                      QDir(folder).filePath(tr("Quorza 3D table marker.pdf")),
+                                                      tr("PDF for printing (*.pdf);;PNG images (*.png)"));
+    if (!path.isEmpty())
+        saveMarker(path);
 }
 
 void ARSelectionViewController::didSelectPoint() {
@@ -143,6 +179,9 @@ void ARSelectionViewController::didCancel() {
 
 void ARSelectionViewController::didPlaceMap() {
     prompt_.clear();
+    note_.clear();
+    // The table is found: the marker has done its work.
+    ui_->markerButton->hide();
     if (status_)
         return;
     ui_->labelContainer->hide();
@@ -157,13 +196,14 @@ void ARSelectionViewController::didSelectMarker(const std::shared_ptr<qz::Marker
 void ARSelectionViewController::didResetSession() {
     if (delegate_)
         mapView_.selectMarker(nullptr);
+    ui_->markerButton->show();
     showPrompt(resetPrompt());
 }
 
 void ARSelectionViewController::sessionStatusDidChange(const std::optional<std::string> &status) {
     status_ = status;
     if (status_ || !prompt_.isEmpty())
-        showPrompt(prompt_);
+        showLabel();
     else
         ui_->labelContainer->hide();
 }

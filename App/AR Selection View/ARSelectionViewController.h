@@ -57,9 +57,16 @@ public:
     static QString surfacePrompt();
     static QString resetPrompt();
 
+    // Writes the table marker, at the marker size the camera expects, to `path`: a PNG for a name
+    // ending in .png, otherwise an A4 PDF (".pdf" is added to a name without a suffix). A line
+    // under the prompt says where it went, or that it could not be saved.
+    void saveMarker(const QString &path);
+
 public slots:
     void didSelectPoint();
     void didCancel();
+    // Asks where to save the marker sheet, then saves it there.
+    void chooseMarkerFile();
 
     // The AR manager's calls.
     void didPlaceMap();
@@ -73,6 +80,7 @@ protected:
 private:
     void showPrompt(const QString &text);
     void showLabel();
+    void showNote(const QString &note);
     void fitToParent();
 
     std::unique_ptr<Ui::ARSelectionView> ui_;
@@ -83,6 +91,8 @@ private:
     // The prompt that shows again once the camera tracks; empty once the map is placed.
     QString prompt_;
     std::optional<std::string> status_;
+    // A line under the prompt about the last marker save, until the prompt changes.
+    QString note_;
 };
 
 } // namespace quorza

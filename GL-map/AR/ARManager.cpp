@@ -267,7 +267,26 @@ ARMarker *ARManager::markerAtPoint(const Vector2 &point) {
         if (raySphereIntersection(cameraEye_, direction, sphere.center, 2 * sphere.radius))
             return marker;
     }
-    return nullptr;
+    return markerDrawnNear(point);
+}
+
+ARMarker *ARManager::markerDrawnNear(const Vector2 &point) {
+    const Vector2 &viewport = map_.camera().frustum().viewportSize();
+    const Matrix4 viewProjection = projectionMatrix_ * modelViewMatrix_;
+    ARMarker *nearest = nullptr;
+    double nearestDistance = MIN_PICK_RADIUS;
+    for (auto &[identifier, marker] : markers_) {
+        const Vector4 clip = viewProjection * Vector4(marker.boundingSphere().center, 1);
+        // Behind the camera.
+        if (clip.w <= 0)
+            continue;
+        const Vector2 drawn((clip.x / clip.w + 1) / 2 * viewport.x, (1 - clip.y / clip.w) / 2 * viewport.y);
+        if (const double distance = drawn.distance(point); distance <= nearestDistance) {
+            nearest = &marker;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 std::optional<ARHitTestResult> ARManager::hitTest(const Vector2 &point) const {

@@ -36,6 +36,9 @@ public:
     static constexpr double SELECTION_RADIUS_METERS = 40233.6;
     // Aircraft below 300 ft join the table only once they were above it.
     static constexpr double MINIMUM_HEIGHT_METERS = 91.44;
+    // Aircraft on the table are a few points long at the usual scale: a tap this close (in points)
+    // to one that no pick sphere takes still selects it.
+    static constexpr double MIN_PICK_RADIUS = 20;
     static constexpr double NEAR_PLANE = 0.001;
     static constexpr double FAR_PLANE = 1000;
 
@@ -88,6 +91,8 @@ public:
     // A tap at a point of the view (points, origin top-left): selects the aircraft under it, or
     // none; ignored before placement.
     void handleTap(const Vector2 &point);
+    // The nearest aircraft whose sphere of twice its radius the ray through the point meets; else
+    // the one drawn closest to the point, within MIN_PICK_RADIUS.
     ARMarker *markerAtPoint(const Vector2 &point);
     // The first detected plane under a point of the view, within its extent.
     std::optional<ARHitTestResult> hitTest(const Vector2 &point) const;
@@ -114,6 +119,7 @@ private:
     void updateAnchors(const ARFrame &frame);
     void setSessionStatus(std::optional<std::string> status);
     void restoreGlobeCamera();
+    ARMarker *markerDrawnNear(const Vector2 &point);
 
     // The globe camera as AR found it.
     struct GlobeCamera {

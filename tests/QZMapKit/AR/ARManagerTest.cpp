@@ -154,6 +154,32 @@ TEST_F(ARManagerTest, TapsSelectOnlyOnceTheTableIsPlaced) {
     EXPECT_EQ(delegate_->selections[0], nullptr);
 }
 
+// Aircraft on the table are a few points long: a click beside one still takes it, one further
+// away takes none.
+TEST_F(ARManagerTest, AClickBesideASmallAircraftSelectsIt) {
+    ARManager &manager = start();
+    auto aircraft = addAircraft("small", 5, 10000);
+    frame({}, {ScriptedARSession::table()});
+    frame();
+    // Where the aircraft is drawn, in points of the view.
+    const Vector4 clip = manager.projectionMatrix() * manager.modelViewMatrix() *
+                         Vector4(manager.markers().at("small").boundingSphere().center, 1);
+    const Vector2 &viewport = map().camera().frustum().viewportSize();
+    const Vector2 drawn((clip.x / clip.w + 1) / 2 * viewport.x, (1 - clip.y / clip.w) / 2 * viewport.y);
+    ASSERT_TRUE(drawn.x > 0 && drawn.y > 0 && drawn.x < viewport.x && drawn.y < viewport.y);
+
+    const struct {
+        Vector2 offset;
+        bool selects;
+    } clicks[] = {{{0, 0}, true}, {{12, 0}, true}, {{-8, 15}, true}, {{0, -25}, false}, {{30, 0}, false}};
+    for (const auto &click : clicks) {
+        manager.handleTap(drawn + click.offset);
+        ASSERT_FALSE(delegate_->selections.empty());
+        EXPECT_EQ(delegate_->selections.back(), click.selects ? aircraft : nullptr)
+            << click.offset.x << ", " << click.offset.y;
+    }
+}
+
 TEST_F(ARManagerTest, AnInterruptionStartsTheScanAgain) {
     ARManager &manager = start();
     frame({}, {ScriptedARSession::table()});

@@ -10,8 +10,11 @@
 #include "Renderer/Model/Marker.h"
 #include "ui_ARSelectionView.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace quorza {
@@ -104,6 +107,44 @@ TEST_F(ARSelectionViewControllerTest, CancelBeforeChoosingOnlyHandsBack) {
     EXPECT_FALSE(mapView->arActive());
     EXPECT_EQ(host.ended, 1);
     EXPECT_EQ(host.started, 0);
+}
+
+// The marker sheet goes where the dialog said, a PDF unless the name ends in .png, and a line
+// under the prompt says so, or says that the place could not be written.
+TEST_F(ARSelectionViewControllerTest, SavesTheMarkerSheetWhereAsked) {
+    EXPECT_FALSE(screen->ui().markerButton->isHidden());
+    QTemporaryDir folder;
+    const struct {
+        QString name;
+        QString written;
+        QByteArray start;
+    } saves[] = {{"marker.pdf", "marker.pdf", "%PDF-1.4\n"},
+                 {"marker", "marker.pdf", "%PDF-1.4\n"},
+                 {"Marker.PNG", "Marker.PNG", "\x89PNG\r\n"}};
+    for (const auto &save : saves) {
+        QFile::remove(folder.filePath(save.written));
+        screen->saveMarker(folder.filePath(save.name));
+        EXPECT_EQ(screen->promptText(), ARSelectionViewController::areaPrompt() + "\nMarker saved to " +
+                                            folder.filePath(save.written));
+        QFile file(folder.filePath(save.written));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << save.name.toStdString();
+        EXPECT_EQ(file.read(save.start.size()), save.start) << save.name.toStdString();
+    }
+    for (const QString name : {"missing/marker.pdf", "missing/marker.png"}) {
+        const QString path = folder.filePath(name);
+        screen->saveMarker(path);
+        EXPECT_EQ(screen->promptText(),
+                  ARSelectionViewController::areaPrompt() + "\nCould not save the marker to " + path);
+    }
+
+    // The next prompt replaces the line; once the table is found the button goes.
+    screen->didSelectPoint();
+    EXPECT_EQ(screen->promptText(), ARSelectionViewController::surfacePrompt());
+    EXPECT_FALSE(screen->ui().markerButton->isHidden());
+    screen->didPlaceMap();
+    EXPECT_TRUE(screen->ui().markerButton->isHidden());
+    screen->didResetSession();
+    EXPECT_FALSE(screen->ui().markerButton->isHidden());
 }
 
 TEST_F(ARSelectionViewControllerTest, TappedAircraftBecomeTheSelection) {
