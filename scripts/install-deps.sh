@@ -19,7 +19,8 @@ PACKAGES=(
   libmeshoptimizer-dev libtinyobjloader-dev
   # the label font: FreeType bakes Inter Bold into a distance field (DejaVu is the fallback)
   libfreetype-dev fonts-inter fonts-dejavu-core
-  # the desktop program: widgets, GL, SVG button images, sound
+  # the desktop program: widgets, GL, SVG button images, sound, colour emoji in the sleigh's panel
+  fonts-noto-color-emoji
   qt6-base-dev libqt6opengl6-dev libgl-dev qt6-svg-dev qt6-multimedia-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # augmented reality: webcam frames, ArUco marker pose, corner features
