@@ -4,6 +4,7 @@
 #include "AR/ARMapTileMesh.h"
 #include "AR/ARPointCloudMesh.h"
 #include "Camera/MapCamera.h"
+#include "Camera/ScreenPoint.h"
 #include "Map.h"
 #include "MapRenderer.h"
 #include "Math/Intersection/RaySphereIntersection.h"
@@ -280,8 +281,8 @@ ARMarker *ARManager::markerDrawnNear(const Vector2 &point) {
         // Behind the camera.
         if (clip.w <= 0)
             continue;
-        const Vector2 drawn((clip.x / clip.w + 1) / 2 * viewport.x, (1 - clip.y / clip.w) / 2 * viewport.y);
-        if (const double distance = drawn.distance(point); distance <= nearestDistance) {
+        const double distance = screenPointOfClipPoint(clip, viewport).distance(point);
+        if (distance <= nearestDistance) {
             nearest = &marker;
             nearestDistance = distance;
         }

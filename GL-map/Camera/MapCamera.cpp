@@ -1,6 +1,7 @@
 #include "Camera/MapCamera.h"
 
 #include "AR/ARManager.h"
+#include "Camera/ScreenPoint.h"
 
 #include "Map.h"
 #include "Math/GlobeProjection.h"
@@ -111,9 +112,8 @@ Vector3 MapCamera::rayDirectionThroughScreenPoint(const Vector2 &point) const {
 }
 
 Vector2 MapCamera::convertWorldPointToScreenPoint(const Vector3 &worldPosition) const {
-    const Vector4 clip = projModelViewRTEMatrix_ * Vector4(worldPosition - eye_, 1);
-    const Vector2 &size = frustum_.viewportSize();
-    return Vector2((clip.x / clip.w + 1) * 0.5 * size.x, (1 - (clip.y / clip.w + 1) * 0.5) * size.y);
+    return screenPointOfClipPoint(projModelViewRTEMatrix_ * Vector4(worldPosition - eye_, 1),
+                                  frustum_.viewportSize());
 }
 
 void MapCamera::lookAt(const LatLon &latLon) {
