@@ -80,8 +80,10 @@ more_than "$scan" 0.5 || fail "the camera image did not replace the globe: $scan
 sleep 10
 shoot table
 kill -0 "$pid" 2>/dev/null || fail "quorza3d exited in augmented reality"
-table=$(changed scanning table)
-more_than "$table" 0.2 || fail "no table map after the scan: $table of the view changed"
+# The table's map is the only green in the view (wood, floor and camera image are not): measured in
+# the shot itself, since on a quick machine the table is already down in the scanning shot.
+table=$(convert "$out/table.png" -fx '(g > r + 0.03 && g > b + 0.03) ? 1 : 0' -format '%[fx:mean]' info:)
+more_than "$table" 0.2 || fail "no table map after the scan: $table of the view is map"
 
 # The aircraft on the table are a few pixels long and the simulated camera never stands still: a
 # sweep of clicks over the table finds one, the title naming its flight as soon as it is selected.
@@ -121,4 +123,4 @@ shows_globe "$out/back.png" || fail "no globe after leaving augmented reality"
 back=$(changed globe back)
 awk -v b="$back" 'BEGIN { exit !(b < 0.2) }' || fail "the globe did not come back as it was: $back of the view differs"
 
-echo "ar-e2e: passed: scanning changed $scan of the view, the table $table, $selection, the globe came back ($back differs)"
+echo "ar-e2e: passed: scanning changed $scan of the view, the table map $table of the view, $selection, the globe came back ($back differs)"
