@@ -137,10 +137,7 @@ void ViewController::setupMenu() {
     menuViewController_ = new MenuViewController(SettingsManager::shared(), this);
     menuViewController_->hide();
     // The map's own buttons make way for the menu while it is shown.
-    menuAnimator_ = new MenuAnimator(*this, [this](bool visible) {
-        for (QWidget *chrome : {ui_->searchArea, ui_->chromeButtons, ui_->selectionButtons})
-            chrome->setVisible(visible);
-    });
+    menuAnimator_ = new MenuAnimator(*this, [this](bool visible) { setChromeVisible(visible); });
     connect(search_.get(), &MainScreenSearch::menuRequested, this,
             [this] { menuAnimator_->present(*menuViewController_); });
     connect(menuViewController_, &MenuViewController::unitsChanged, this,
@@ -482,6 +479,10 @@ void ViewController::tutorialDidFinish(TutorialViewController &tutorial) {
 void ViewController::setChromeVisible(bool visible) {
     for (QWidget *chrome : {ui_->searchArea, ui_->chromeButtons, ui_->selectionButtons})
         chrome->setVisible(visible);
+    // Coming back, show only what the state allows, not everything.
+    shownState_.reset();
+    if (visible && mapView())
+        frameDidUpdate();
 }
 
 void ViewController::applyState(const MapScreenState &state) {
@@ -497,8 +498,8 @@ void ViewController::applyState(const MapScreenState &state) {
     ui_->viewButton->setEnabled(state.viewEnabled);
     ui_->viewButton->setImage(QStringLiteral("3d"),
                               state.dimension == MapCameraDimension::threeD ? TINT_COLOR : QColor(Qt::white));
-    for (QWidget *chrome :
-         std::initializer_list<QWidget *>{ui_->compassButton, ui_->viewButton, ui_->locationButton})
+    for (QWidget *chrome : std::initializer_list<QWidget *>{ui_->searchArea, ui_->compassButton,
+                                                            ui_->viewButton, ui_->locationButton})
         chrome->setVisible(state.chromeVisible);
     ui_->arButton->setVisible(state.arButtonVisible);
     // The AR screens have their own buttons where this one sits.

@@ -1,5 +1,6 @@
 #include "Search View/SearchResult.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quorza {
@@ -35,14 +36,16 @@ QString richText(const QString &text, const QStringList &searchStrings, const QC
     return html;
 }
 
+qsizetype lightFrom(const QString &title) {
+    const auto parenthesis = title.indexOf(QLatin1Char('('));
+    return parenthesis < 0 ? title.size() : parenthesis;
+}
+
 } // namespace
 
 const QString &SearchResult::titleAttributedString() const {
-    if (!titleAttributedString_) {
-        const auto parenthesis = title.indexOf(QLatin1Char('('));
-        titleAttributedString_ =
-            richText(title, searchStrings, highlightColor, parenthesis < 0 ? title.size() : parenthesis);
-    }
+    if (!titleAttributedString_)
+        titleAttributedString_ = richText(title, searchStrings, highlightColor, lightFrom(title));
     return *titleAttributedString_;
 }
 
@@ -51,6 +54,20 @@ const QString &SearchResult::descriptionAttributedString() const {
         descriptionAttributedString_ =
             richText(description, searchStrings, highlightColor, description.size());
     return *descriptionAttributedString_;
+}
+
+QString SearchResult::titleAttributedString(const QFontMetrics &metrics, int width) const {
+    if (metrics.horizontalAdvance(title) <= width)
+        return titleAttributedString();
+    const QString shown = metrics.elidedText(title, Qt::ElideRight, width);
+    return richText(shown, searchStrings, highlightColor, std::min(lightFrom(title), shown.size()));
+}
+
+QString SearchResult::descriptionAttributedString(const QFontMetrics &metrics, int width) const {
+    if (metrics.horizontalAdvance(description) <= width)
+        return descriptionAttributedString();
+    const QString shown = metrics.elidedText(description, Qt::ElideRight, width);
+    return richText(shown, searchStrings, highlightColor, shown.size());
 }
 
 } // namespace quorza

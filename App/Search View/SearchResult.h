@@ -5,6 +5,7 @@
 #include "Search View/SearchableFlight.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -37,6 +38,9 @@ struct SearchResult {
     // highlight colour, and in the title the part from the first "(" in a light face.
     const QString &titleAttributedString() const;
     const QString &descriptionAttributedString() const;
+    // The same cut to `width` pixels of `metrics`, ending in an ellipsis, for a row too narrow.
+    QString titleAttributedString(const QFontMetrics &metrics, int width) const;
+    QString descriptionAttributedString(const QFontMetrics &metrics, int width) const;
 
 private:
     mutable std::optional<QString> titleAttributedString_;

@@ -3,6 +3,8 @@
 #include "Search View/SearchResult.h"
 #include "ui_SearchResultCell.h"
 
+#include <QLayout>
+
 namespace quorza {
 
 namespace {
@@ -31,8 +33,15 @@ SearchResultCell::SearchResultCell(QWidget *parent)
 SearchResultCell::~SearchResultCell() = default;
 
 void SearchResultCell::setResult(const SearchResult &result) {
-    ui_->titleLabel->setText(result.titleAttributedString());
-    ui_->subtitleLabel->setText(result.descriptionAttributedString());
+    // The labels' widths come from the layout at the cell's current size; their fonts from their
+    // style sheets.
+    layout()->setGeometry(rect());
+    for (QLabel *label : {ui_->titleLabel, ui_->subtitleLabel})
+        label->ensurePolished();
+    ui_->titleLabel->setText(result.titleAttributedString(ui_->titleLabel->fontMetrics(),
+                                                          ui_->titleLabel->contentsRect().width()));
+    ui_->subtitleLabel->setText(result.descriptionAttributedString(
+        ui_->subtitleLabel->fontMetrics(), ui_->subtitleLabel->contentsRect().width()));
     ui_->leftCircularView->setImageName(imageName(result.kind()));
 }
 

@@ -35,9 +35,10 @@ public:
         const auto &items = results_.items();
         if (index.row() < 0 || std::size_t(index.row()) >= items.size())
             return;
+        // Sized first: the texts are cut to the row's width.
+        cell_.resize(option.rect.size());
         cell_.setResult(items[std::size_t(index.row())]);
         cell_.setSelected(option.state & (QStyle::State_Selected | QStyle::State_MouseOver));
-        cell_.resize(option.rect.size());
         const qreal ratio = painter->device()->devicePixelRatioF();
         QPixmap pixmap(option.rect.size() * ratio);
         pixmap.setDevicePixelRatio(ratio);
