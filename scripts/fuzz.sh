@@ -32,9 +32,13 @@ for target in "${targets[@]}"; do
   [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
   # The readers print a line for each input they refuse; only libFuzzer's own output is wanted.
   status=ok
-  "$tree/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  # Targets that read files write each input to a scratch folder: in memory where there is one,
+  # since the settings reader syncs what it rewrites to disk.
+  scratch=$(mktemp -d -p "$([ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")" qz-fuzz.XXXXXX)
+  TMPDIR=$scratch "$tree/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
     >"$log" 2>&1 || status=FAILED
+  rm -rf "$scratch"
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   printf '%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$target" "$seconds" "${executions:-0}" "$status" >>"$runs"
   printf '%-28s %12s executions  %s\n' "$target" "${executions:-0}" "$status"
