@@ -31,6 +31,8 @@ database=$(find "$cache" -name Cache.db | head -n 1)
 # Two settings stored whole, then a tear; garbage over the cache's header.
 mkdir -p "$(dirname "$settings")"
 printf '{"speedUnit": 2, "altitudeUnit": 1, "kHasShownUserTutorial": true, "satelliteTileEndp' >"$settings"
+# Without its write-ahead log, whose newer pages would stand in for the damaged ones.
+rm -f "$database-wal" "$database-shm"
 head -c 4096 /dev/urandom | dd of="$database" conv=notrunc status=none
 launch damaged "${no_feed[@]}"
 kill -0 "$pid" 2>/dev/null || fail "quorza3d exited over the damaged state"
