@@ -119,6 +119,8 @@ Json salvage(const std::string &text) {
         [[maybe_unused]] const Json whole = Json::parse(text);
     } catch (const Json::parse_error &error) {
         failedAt = std::min<std::size_t>(error.byte, text.size());
+    } catch (const Json::exception &) {
+        // A number out of range names no place: every cut is tried.
     }
     std::vector<std::string> cuts;
     forEachJSONStructuralCharacter(std::string_view(text).substr(0, failedAt),

@@ -106,6 +106,8 @@ TEST_F(UserDefaultsTest, ADamagedFileKeepsTheSettingsBeforeTheDamage) {
         {R"({"speedUnit": 2, "x": "a,\"b,", "nested": {"c": [1, 2], "d": 3}, "altitudeUnit": 1, "e": tr)", 1},
         {std::string(R"({"speedUnit": 2, "altitudeUnit": 1})") + "\xff\xfe garbage", 1},
         {R"({"speedUnit": 2, "altitudeUnit": 1)", 7},
+        // A number beyond a double's range fails the parse without a position.
+        {R"({"speedUnit": 2, "altitudeUnit": 1, "a": 1.5e399999})", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
