@@ -4,23 +4,36 @@
 #include "Camera/MapCameraAnimationSupport.h"
 #include "Math/Easing.h"
 
+#include <utility>
+
 namespace qz {
 
 MapCameraLookAtAnimation::MapCameraLookAtAnimation(MapCamera &camera, const Vector3 &targetPoint,
                                                    double targetTilt, double targetHeight, double duration,
                                                    std::function<void()> completion)
     : duration_(duration), startTilt_(camera.tilt()), targetTilt_(targetTilt),
-      targetHeightAboveEarth_(targetHeight), completion_(std::move(completion)) {
+      startHeightAboveEarth_(camera.heightAboveEarth()), targetHeightAboveEarth_(targetHeight),
+      completion_(std::move(completion)), targetPoint_(targetPoint) {
+    // A camera that has not drawn yet has no viewport to pick in: the flight starts with its first
+    // frame instead of turning nowhere.
+    if (camera.sceneState()) {
+        if (!pickStart(camera))
+            camera.cancelAnimation(false);
+    } else {
+        pendingStart_ = true;
+    }
+    MapCameraAnimationSupport::requestFrame(camera);
+}
+
+bool MapCameraLookAtAnimation::pickStart(MapCamera &camera) {
     // The pick uses the current matrices, so the tilt need not be levelled for it.
-    if (const std::optional<Vector3> centre = MapCameraAnimationSupport::centrePick(camera))
+    const std::optional<Vector3> centre = MapCameraAnimationSupport::centrePick(camera);
+    if (centre)
         startPoint_ = *centre;
-    else
-        camera.cancelAnimation(false);
-    startHeightAboveEarth_ = camera.heightAboveEarth();
     startQuaternion_ = camera.transform()->rot();
     targetQuaternion_ =
-        startQuaternion_ * MapCameraAnimationSupport::rotationBetween(targetPoint, startPoint_);
-    MapCameraAnimationSupport::requestFrame(camera);
+        startQuaternion_ * MapCameraAnimationSupport::rotationBetween(targetPoint_, startPoint_);
+    return centre.has_value();
 }
 
 std::shared_ptr<MapCameraLookAtAnimation>
@@ -30,19 +43,27 @@ MapCameraLookAtAnimation::createRevertAnimation(MapCamera &camera) const {
 }
 
 void MapCameraLookAtAnimation::update(MapCamera &camera, double, double deltaTime) {
+    if (std::exchange(pendingStart_, false)) {
+        if (camera.dirtyMatrices())
+            camera.updateMatrices();
+        startTilt_ = camera.tilt();
+        startHeightAboveEarth_ = camera.heightAboveEarth();
+        pickStart(camera);
+    }
     timeElapsed_ += deltaTime;
     // A zero duration is over at once, also in a frame that advanced no time (which would be 0/0).
-    if (timeElapsed_ > duration_ || duration_ <= 0) {
-        camera.cancelAnimation(false);
-        if (completion_)
-            completion_();
-        return;
-    }
-    const double t = Easing::quinticEaseOut(timeElapsed_ / duration_);
+    // The flight ends on its target even when a slow frame jumps past the end.
+    const bool over = timeElapsed_ > duration_ || duration_ <= 0;
+    const double t = over ? 1 : Easing::quinticEaseOut(timeElapsed_ / duration_);
     camera.setHeightAboveEarth((1 - t) * startHeightAboveEarth_ + t * targetHeightAboveEarth_);
     camera.transform()->setRot(startQuaternion_.slerp(targetQuaternion_, t));
     camera.setTilt((1 - t) * startTilt_ + t * targetTilt_);
     MapCameraAnimationSupport::requestFrame(camera);
+    if (over) {
+        camera.cancelAnimation(false);
+        if (completion_)
+            completion_();
+    }
 }
 
 void MapCameraLookAtAnimation::willCancel(MapCamera &) {

@@ -15,6 +15,7 @@ class MapCameraLookAtAnimation : public MapCameraAnimation {
 public:
     // Reads the camera's current matrices. When the viewport centre looks past the globe the camera's
     // cancellable animation is stopped and this one keeps the rotation, flying tilt and height only.
+    // Made before the camera's first frame, it starts from the pose of that frame.
     MapCameraLookAtAnimation(MapCamera &camera, const Vector3 &targetPoint, double targetTilt,
                              double targetHeight, double duration,
                              std::function<void()> completion = nullptr);
@@ -61,6 +62,11 @@ private:
     double targetHeightAboveEarth_;
     std::function<void()> completion_;
     double timeElapsed_ = 0;
+    Vector3 targetPoint_;
+    bool pendingStart_ = false;
+
+    // The start pose from the viewport centre; false when the centre looks past the globe.
+    bool pickStart(MapCamera &camera);
 };
 
 } // namespace qz

@@ -21,6 +21,8 @@ MapCameraReorientAnimation::MapCameraReorientAnimation(MapCamera &camera, std::f
 
 void MapCameraReorientAnimation::update(MapCamera &camera, double, double deltaTime) {
     if (totalTime_ >= duration_) {
+        // North up even when a slow frame jumped past the last steps.
+        camera.transform()->setRot(targetQuaternion_);
         camera.setTilt(0);
         camera.cancelAnimation(false);
         if (completion_)

@@ -118,7 +118,7 @@ TEST_F(AnimationFixture, MomentumTurnsByShrinkingFractionsOfItsRotation) {
     EXPECT_NEAR(angleBetween(camera.transform()->rot(), start), 0.1 * (2 - 1.0 / 512), 1e-9);
 }
 
-TEST_F(AnimationFixture, LookAtAppliesEasedPosesWithoutFinalSnap) {
+TEST_F(AnimationFixture, LookAtAppliesEasedPosesThenEndsOnTheTarget) {
     const double startHeight = camera.heightAboveEarth();
     const Vector3 target = GlobeProjection().latLonToWorldPosition(LatLon(30, 40));
     camera.setAnimation(std::make_shared<MapCameraLookAtAnimation>(camera, target, 30, 1000, 0.25));
@@ -129,33 +129,33 @@ TEST_F(AnimationFixture, LookAtAppliesEasedPosesWithoutFinalSnap) {
         EXPECT_NEAR(camera.tilt(), 30 * t, 1e-9) << k;
         ASSERT_TRUE(camera.animation()) << k;
     }
-    const double lastHeight = camera.heightAboveEarth();
-    EXPECT_GT(lastHeight, 1000);
-    EXPECT_NEAR(lastHeight, 1000, 0.05);
+    EXPECT_NEAR(camera.heightAboveEarth(), 1000, 0.05);
     map.update(FRAME);
     EXPECT_FALSE(camera.animation());
-    EXPECT_EQ(camera.heightAboveEarth(), lastHeight);
+    EXPECT_EQ(camera.heightAboveEarth(), 1000);
+    EXPECT_EQ(camera.tilt(), 30);
     EXPECT_NEAR((centrePoint() - target).length(), 0, 0.05);
 }
 
-TEST_F(AnimationFixture, LookAtShorterThanOneFrameEndsWithoutMoving) {
-    const Quaternion rotation = camera.transform()->rot();
-    camera.setAnimation(std::make_shared<MapCameraLookAtAnimation>(
-        camera, GlobeProjection().latLonToWorldPosition(LatLon(10, 10)), 45, 500, 0.01));
-    EXPECT_EQ(runToEnd(), 1);
-    EXPECT_EQ(camera.transform()->rot(), rotation);
-    EXPECT_EQ(camera.heightAboveEarth(), 1.5 * EARTH_RADIUS);
-    EXPECT_EQ(camera.tilt(), 0);
-}
-
-TEST_F(AnimationFixture, LookAtWithZeroDurationEndsAtOnceEvenInAFrameWithoutTime) {
-    const Quaternion rotation = camera.transform()->rot();
-    camera.setAnimation(std::make_shared<MapCameraLookAtAnimation>(
-        camera, GlobeProjection().latLonToWorldPosition(LatLon(10, 10)), 45, 500, 0));
-    EXPECT_EQ(runToEnd(0), 1);
-    EXPECT_EQ(camera.transform()->rot(), rotation);
-    EXPECT_EQ(camera.heightAboveEarth(), 1.5 * EARTH_RADIUS);
-    EXPECT_EQ(camera.tilt(), 0);
+// Frames slower than the flight (a software rasteriser, a busy machine), down to a flight of no
+// time at all in a frame of no time: the camera still ends on the target, in one update.
+TEST_F(AnimationFixture, LookAtEndsOnItsTargetWhenAFrameOutlastsIt) {
+    struct Case {
+        double duration, frame;
+    };
+    for (const Case c : {Case{1, 3}, Case{0.01, FRAME}, Case{0, 0}}) {
+        SCOPED_TRACE(c.duration);
+        camera.setTilt(0);
+        camera.setHeightAboveEarth(1.5 * EARTH_RADIUS);
+        map.update(FRAME);
+        const Vector3 target = GlobeProjection().latLonToWorldPosition(LatLon(10 + c.duration, 10));
+        camera.setAnimation(std::make_shared<MapCameraLookAtAnimation>(camera, target, 45, 500, c.duration));
+        EXPECT_EQ(runToEnd(c.frame), 1);
+        EXPECT_EQ(camera.heightAboveEarth(), 500);
+        EXPECT_EQ(camera.tilt(), 45);
+        map.update(FRAME);
+        EXPECT_NEAR((centrePoint() - target).length(), 0, 0.05);
+    }
 }
 
 TEST_F(AnimationFixture, LookAtFliesToTheAntipodeOfTheCentre) {
@@ -165,6 +165,24 @@ TEST_F(AnimationFixture, LookAtFliesToTheAntipodeOfTheCentre) {
     const Quaternion rot = camera.transform()->rot();
     ASSERT_TRUE(std::isfinite(rot.x) && std::isfinite(rot.y) && std::isfinite(rot.z) && std::isfinite(rot.w));
     EXPECT_NEAR((centrePoint() - target).length(), 0, 0.05);
+}
+
+// A flight asked for before the map's first frame (a location known at start) has no viewport to
+// pick in yet; it starts from that first frame's pose and still ends on its target.
+TEST(LookAtBeforeTheFirstFrameTest, FliesToItsTargetFromTheFirstFrame) {
+    auto host = std::make_shared<OrbitHost>();
+    Map map{host, 800, 600};
+    MapCamera &camera = map.camera();
+    ASSERT_FALSE(camera.sceneState());
+    const Vector3 target = GlobeProjection().latLonToWorldPosition(LatLon(51.47, -0.45));
+    camera.setAnimation(std::make_shared<MapCameraLookAtAnimation>(camera, target, 45, 20000, 0.25));
+    for (int frames = 0; camera.animation() && frames < 100; ++frames)
+        map.update(FRAME);
+    EXPECT_FALSE(camera.animation());
+    EXPECT_NEAR(camera.tilt(), 45, 1);
+    camera.setTilt(0);
+    camera.updateMatrices();
+    EXPECT_NEAR((*camera.cartesianAtViewportPoint(Vector2(0.5, 0.5)) - target).length(), 0, 0.05);
 }
 
 TEST_F(AnimationFixture, RevertAnimationFliesBackToTheStart) {
@@ -252,6 +270,15 @@ TEST_F(AnimationFixture, ReorientTurnsNorthUpAndLevelsTheTilt) {
     // Time reaches 1.5 s after six updates of 0.25 s; the seventh finishes.
     EXPECT_EQ(runToEnd(0.25), 6);
     EXPECT_EQ(camera.tilt(), 0);
+    map.update(FRAME);
+    EXPECT_NEAR(camera.headingNorth(), -std::numbers::pi / 2, 1e-3);
+
+    // One frame slower than the whole turn still ends north up.
+    camera.transform()->setRot(Quaternion::fromAxisAngle(Vector4(Vector3(0.3, 0.5, 0.8).normalized(), 1.2)));
+    map.markAsDirty(true);
+    map.update(FRAME);
+    camera.setAnimation(std::make_shared<MapCameraReorientAnimation>(camera));
+    EXPECT_EQ(runToEnd(3), 2);
     map.update(FRAME);
     EXPECT_NEAR(camera.headingNorth(), -std::numbers::pi / 2, 1e-3);
 }
