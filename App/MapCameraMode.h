@@ -32,7 +32,7 @@ struct MapScreenState {
     bool focusEnabled = false;
     // The 2D/3D switch works only with nothing selected and near enough to the ground.
     bool viewEnabled = false;
-    // Search, compass, 2D/3D and location buttons: hidden while something is selected and while
+    // Compass, 2D/3D and location buttons: hidden while something is selected and while
     // augmented reality is chosen or shown.
     bool chromeVisible = true;
     // Augmented reality starts from the free globe view with nothing selected.

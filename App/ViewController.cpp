@@ -498,13 +498,15 @@ void ViewController::applyState(const MapScreenState &state) {
     ui_->viewButton->setEnabled(state.viewEnabled);
     ui_->viewButton->setImage(QStringLiteral("3d"),
                               state.dimension == MapCameraDimension::threeD ? TINT_COLOR : QColor(Qt::white));
-    for (QWidget *chrome : std::initializer_list<QWidget *>{ui_->searchArea, ui_->compassButton,
-                                                            ui_->viewButton, ui_->locationButton})
+    for (QWidget *chrome :
+         std::initializer_list<QWidget *>{ui_->compassButton, ui_->viewButton, ui_->locationButton})
         chrome->setVisible(state.chromeVisible);
     ui_->arButton->setVisible(state.arButtonVisible);
-    // The AR screens have their own buttons where this one sits.
-    ui_->mapShareButton->setVisible(cameraMode_ == MapCameraMode::orbit ||
-                                    cameraMode_ == MapCameraMode::tracking);
+    // The AR screens have their own buttons where these sit. Search and the menu stay with a
+    // selection: on the desktop the next flight is looked up without closing the panel.
+    const bool onMap = cameraMode_ == MapCameraMode::orbit || cameraMode_ == MapCameraMode::tracking;
+    ui_->mapShareButton->setVisible(onMap);
+    ui_->searchArea->setVisible(onMap);
 }
 
 void ViewController::updateWindowTitle() {

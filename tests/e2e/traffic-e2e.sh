@@ -74,16 +74,23 @@ kill -0 "$pid" 2>/dev/null || fail "quorza3d exited after the click"
 title=$(xdotool getwindowname "$window")
 [[ "$title" == *" – Quorza 3D" ]] || fail "the window's title does not name the selected flight: '$title'"
 
+# On a busy machine a frame takes seconds: each step waits for its picture, up to 30 s.
 xdotool key f
-sleep 4
-shoot following
-following=$(changed selected following)
-awk -v c="$following" 'BEGIN { exit !(c > 0.3) }' || fail "following the aircraft left the view much as it was: $following changed"
+for _ in $(seq 1 30); do
+  sleep 1
+  shoot following
+  following=$(changed selected following)
+  more_than "$following" 0.6 && break
+done
+more_than "$following" 0.3 || fail "following the aircraft left the view much as it was: $following changed"
 
 xdotool key Escape
-sleep 3
-shoot orbit
-back=$(changed selected orbit)
+for _ in $(seq 1 30); do
+  sleep 1
+  shoot orbit
+  back=$(changed selected orbit)
+  awk -v b="$back" -v f="$following" 'BEGIN { exit !(b < f / 2) }' && break
+done
 awk -v b="$back" -v f="$following" 'BEGIN { exit !(b < f / 2) }' ||
   fail "Esc did not bring the free camera back: $back of the view differs from before following ($following while following)"
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the first Esc cleared the selection"

@@ -55,6 +55,11 @@ std::optional<Image> SGIImageReader::decode(std::span<const uint8_t> data) {
     int channels = bigEndian(data, 4, 2) < 3 ? 1 : int(bigEndian(data, 10, 2));
     if (channels < 1 || channels > 4 || !isAcceptableImageSize(uint64_t(width), uint64_t(height)))
         return std::nullopt;
+    // What the file cannot hold is refused before the planes are made: the row tables of a run-length
+    // image, every byte of a plain one.
+    const std::size_t rows = std::size_t(channels) * std::size_t(height);
+    if (HEADER + (rle ? 8 * rows : rows * std::size_t(width)) > data.size())
+        return std::nullopt;
     std::vector<std::vector<uint8_t>> planes(std::size_t(channels),
                                              std::vector<uint8_t>(std::size_t(width) * std::size_t(height)));
     for (int c = 0; c < channels; ++c)
