@@ -2,6 +2,7 @@
 
 #include "Platform/ARSession/ARCamera.h"
 #include "Platform/ARSession/ARSession.h"
+#include "Platform/ARSession/CalibrationFile.h"
 #include "Support/Log.h"
 
 #include <opencv2/aruco.hpp>
@@ -10,6 +11,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace qz {
 
@@ -100,46 +103,42 @@ std::optional<MarkerTracker::Calibration> MarkerTracker::readCalibration(const s
     if (!std::filesystem::is_regular_file(file, missing)) {
         return fail("cannot be read");
     }
-    try {
-        cv::FileStorage storage(file.string(), cv::FileStorage::READ);
-        if (!storage.isOpened()) {
-            return fail("cannot be read");
-        }
-        cv::Mat k;
-        storage["camera_matrix"] >> k;
-        if (k.rows != 3 || k.cols != 3) {
-            return fail("has no 3 x 3 camera_matrix");
-        }
-        k.convertTo(k, CV_64F);
-        cv::Mat distortion;
-        storage["distortion_coefficients"] >> distortion;
-        int width = 0;
-        int height = 0;
-        storage["image_width"] >> width;
-        storage["image_height"] >> height;
-        Calibration calibration;
-        calibration.intrinsics = {k.at<double>(0, 0), 0, 0, 0, k.at<double>(1, 1), 0, k.at<double>(0, 2),
-                                  k.at<double>(1, 2), 1};
-        if (!(calibration.intrinsics.m11 > 0) || !(calibration.intrinsics.m22 > 0) ||
-            !std::isfinite(calibration.intrinsics.m31) || !std::isfinite(calibration.intrinsics.m32)) {
-            return fail("has an unusable camera_matrix");
-        }
-        if (!distortion.empty()) {
-            distortion.convertTo(distortion, CV_64F);
-            distortion = distortion.reshape(1, 1);
-            calibration.distortion.assign(distortion.begin<double>(), distortion.end<double>());
-            if (calibration.distortion.size() < 4) {
-                return fail("has too few distortion_coefficients");
-            }
-        }
-        // Without a size the matrix is taken for whatever size the camera delivers.
-        if (width > 0 && height > 0) {
-            calibration.imageResolution = {double(width), double(height)};
-        }
-        return calibration;
-    } catch (const cv::Exception &) {
+    // A calibration is a few hundred bytes; anything much bigger is not one.
+    constexpr std::uintmax_t MAX_FILE_BYTES = 1 << 20;
+    if (std::filesystem::file_size(file, missing) > MAX_FILE_BYTES || missing) {
         return fail("is not OpenCV YAML or XML");
     }
+    std::ifstream stream(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (!stream && !stream.eof()) {
+        return fail("cannot be read");
+    }
+    const auto storage = CalibrationFile::parse(std::move(text));
+    if (!storage) {
+        return fail("is not OpenCV YAML or XML");
+    }
+    const auto k = storage->matrix("camera_matrix");
+    if (!k || k->rows != 3 || k->cols != 3) {
+        return fail("has no 3 x 3 camera_matrix");
+    }
+    Calibration calibration;
+    calibration.intrinsics = {k->data[0], 0, 0, 0, k->data[4], 0, k->data[2], k->data[5], 1};
+    if (!(calibration.intrinsics.m11 > 0) || !(calibration.intrinsics.m22 > 0)) {
+        return fail("has an unusable camera_matrix");
+    }
+    if (const auto distortion = storage->matrix("distortion_coefficients")) {
+        calibration.distortion = distortion->data;
+        if (calibration.distortion.size() < 4) {
+            return fail("has too few distortion_coefficients");
+        }
+    }
+    // Without a size the matrix is taken for whatever size the camera delivers.
+    const double width = storage->number("image_width").value_or(0);
+    const double height = storage->number("image_height").value_or(0);
+    if (width >= 1 && height >= 1 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE) {
+        calibration.imageResolution = {std::floor(width), std::floor(height)};
+    }
+    return calibration;
 }
 
 std::vector<int> MarkerTracker::markerCells() {

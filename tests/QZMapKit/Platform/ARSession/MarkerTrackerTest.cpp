@@ -127,7 +127,35 @@ distortion_coefficients: !!opencv-matrix
     ASSERT_TRUE(result.cameraTransform);
     EXPECT_LT(poseError(camera.transform, *result.cameraTransform).metres, POSITION_TOLERANCE);
 
+    // The same in OpenCV's XML form, the data over several lines.
+    const auto xml = MarkerTracker::readCalibration(writeFile("calibration.xml", R"(<?xml version="1.0"?>
+<opencv_storage>
+<image_width>1280</image_width>
+<image_height>960</image_height>
+<camera_matrix type_id="opencv-matrix">
+  <rows>3</rows>
+  <cols>3</cols>
+  <dt>d</dt>
+  <data>
+    1108.5125168440816 0. 640. 0.
+    1108.5125168440816 480. 0. 0. 1.</data></camera_matrix>
+<distortion_coefficients type_id="opencv-matrix">
+  <rows>5</rows><cols>1</cols><dt>d</dt>
+  <data>0.1 -0.2 0. 0. 0.05</data></distortion_coefficients>
+</opencv_storage>
+)"),
+                                                    &error);
+    ASSERT_TRUE(xml) << error;
+    EXPECT_EQ(xml->intrinsics.m11, calibration->intrinsics.m11);
+    EXPECT_EQ(xml->intrinsics.m32, 480);
+    EXPECT_EQ(xml->imageResolution, calibration->imageResolution);
+    EXPECT_EQ(xml->distortion, (std::vector<double>{0.1, -0.2, 0, 0, 0.05}));
+
     const std::pair<std::string, std::string> bad[] = {
+        // A damaged XML header: OpenCV's own reader crashed on it.
+        {"torn.xml", "<?xmlJJJJJlJ\nJmJJ="},
+        {"short.yml",
+         "%YAML:1.0\ncamera_matrix: !!opencv-matrix\n   rows: 3\n   cols: 3\n   data: [ 1., 2. ]\n"},
         {"garbage.yml", "%YAML:1.0\n---\ncamera_matrix: [ this is not\n"},
         {"nomatrix.yml", "%YAML:1.0\n---\nimage_width: 640\n"},
         {"zero.yml",
