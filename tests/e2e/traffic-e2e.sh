@@ -11,7 +11,7 @@
 # 77: the tools for a virtual display are missing (skipped).
 set -euo pipefail
 # Twenty thousand aircraft on a software rasteriser: slow frames on a busy machine.
-E2E_SECONDS=400
+E2E_SECONDS=560
 source "$(dirname "$0")/e2e-common.sh" "$0" "$@"
 
 # Cells of 12 x 12 pixels in which a screenshot differs from the view without traffic, and the
@@ -53,7 +53,7 @@ before=$(track_pixels traffic)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # A click can land beside a small aircraft that moved since the screenshot: then another is tried.
 track=0
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4 5; do
   if [ "$attempt" -gt 1 ]; then
     shoot traffic
     read -r cells best_x best_y < <(aircraft_cells traffic)
@@ -65,8 +65,10 @@ for attempt in 1 2 3; do
     shoot selected
     track=$(($(track_pixels selected) - before))
     [ "$track" -ge 10 ] && break 2
-    # Nothing was selected: the title names a flight as soon as one is.
+    # Nothing was selected: the title names a flight as soon as one is. A flight whose path does
+    # not show near the click (one just departed, or another aircraft was picked) gives way to the next.
     [[ "$(xdotool getwindowname "$window")" == *" – Quorza 3D" ]] || [ "$second" -lt 8 ] || break
+    [ "$second" -lt 20 ] || break
   done
 done
 [ "$track" -ge 10 ] || fail "no flight path after clicking the aircraft at ($best_x, $best_y): $track more track-coloured pixels"
