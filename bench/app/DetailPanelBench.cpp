@@ -66,7 +66,9 @@ void BM_PlaneDetailRefresh(benchmark::State &state) {
     static int argc = 1;
     static char name[] = "qz-app-bench";
     static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: among the exit handlers, after Qt's own statics, it would crash.
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
     const auto home = std::filesystem::temp_directory_path() / "qz-app-bench-panel";
     auto defaults = std::make_shared<qz::UserDefaults>(home / "settings.json");
     quorza::SettingsManager settings(nullptr);
